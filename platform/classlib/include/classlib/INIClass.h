@@ -1,0 +1,46 @@
+#pragma once
+
+// An INI file manager: sections of "key=value" lines. A missing or unreadable
+// file reads as empty and every Fetch gives its default; an unwritable one
+// keeps the values in memory and Update answers false. Malformed lines are
+// skipped and reported once on standard error with their line number.
+// Not thread-safe: one manager is used by one thread at a time.
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class INIClass {
+public:
+    INIClass() = default;
+    virtual ~INIClass() = default;
+    INIClass(const INIClass&) = delete;
+    INIClass& operator=(const INIClass&) = delete;
+
+    // `file` is a path; a relative one is taken from the current directory.
+    // The two numbers are kept for callers that ask; they change nothing here.
+    virtual void Init(std::string_view file, unsigned char mode = 0, unsigned char flags = 0);
+    virtual void Kill();
+
+    std::string Fetch(std::string_view section, std::string_view key,
+                      std::string_view fallback = {}) const;
+    // Writes the value and saves the file; false when it cannot be saved.
+    bool Update(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::string& FileName() const { return file_; }
+    bool Initialised() const { return initialised_; }
+    // "line N: text" of each line that could not be read.
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    void Load();
+    bool Save() const;
+
+    std::string file_;
+    bool initialised_ = false;
+    unsigned char mode_ = 0, flags_ = 0;
+    // Sections and keys keep their order of first appearance.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> sections_;
+    std::vector<std::string> problems_;
+};

@@ -1,0 +1,114 @@
+#pragma once
+
+// The window manager of the class library: it runs one runtime window. A
+// procedure derives from it and overrides the operations it needs; each
+// override calls the base operation where it wants the standard behaviour.
+//
+// Run() calls Init(); while Init() answered 0 it runs the event loop until the
+// window closes, handing each event to TakeEvent(); then it calls Kill() and
+// returns the response. Everything runs on the thread that calls Run().
+
+#include <cstdint>
+
+#include "runtime/Event.h"
+#include "runtime/Window.h"
+
+class ErrorClass;
+class ToolbarClass;
+class TranslatorClass;
+
+// The byte levels that operations return to the event loop.
+namespace level {
+inline constexpr std::uint8_t kGoOn = 0;     // carry on with the event
+inline constexpr std::uint8_t kRefused = 3;  // Init: the window is not to run
+inline constexpr std::uint8_t kNotify = 5;   // the event is dealt with: nothing more to do
+}  // namespace level
+
+// Responses a window leaves.
+namespace response {
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kCompleted = 1;
+inline constexpr std::uint8_t kCancelled = 2;
+}  // namespace response
+
+// Request codes a window may run with.
+namespace request {
+inline constexpr std::uint8_t kNone = 0;
+inline constexpr std::uint8_t kInsert = 1;
+inline constexpr std::uint8_t kChange = 2;
+inline constexpr std::uint8_t kDelete = 3;
+inline constexpr std::uint8_t kView = 6;  // look without changing anything
+}  // namespace request
+
+class WindowManager {
+public:
+    WindowManager() = default;
+    virtual ~WindowManager() = default;
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // In the order of their slots.
+    virtual std::uint8_t Ask();
+    virtual std::uint8_t Init();
+    virtual std::uint8_t Kill();
+    virtual void Open();
+    virtual void Open(rt::Window& window, rt::Window* owner);
+    virtual void PrimeFields();
+    virtual void PrimeUpdate();
+    virtual void Reset(bool force);
+    virtual void RestoreField(int control);
+    virtual std::uint8_t Run();
+    virtual std::uint8_t Run(std::uint16_t number, std::uint8_t request);
+    virtual void SetAlerts();
+    virtual void SetResponse(std::uint8_t response);
+    virtual std::uint8_t TakeAccepted();
+    virtual std::uint8_t TakeCompleted();
+    virtual std::uint8_t TakeCloseEvent();
+    virtual std::uint8_t TakeEvent();
+    virtual std::uint8_t TakeFieldEvent();
+    virtual std::uint8_t TakeNewSelection();
+    virtual std::uint8_t TakeNotify(std::uint32_t code, std::intptr_t parameter);
+    virtual std::uint8_t TakeRejected();
+    virtual std::uint8_t TakeSelected();
+    virtual std::uint8_t TakeWindowEvent();
+    virtual void Update();
+    virtual std::uint8_t TakeDisableButton();
+    virtual std::uint8_t InsertAction();
+    virtual std::uint8_t ChangeAction();
+    virtual std::uint8_t DeleteAction();
+    virtual std::uint8_t SaveOnChangeAction();
+    virtual std::uint8_t SaveOnInsertAction();
+
+    void AddItem(ToolbarClass& toolbar);
+    void AddItem(TranslatorClass& translator);
+
+    // The event being handled, and its control (0 for a window event).
+    const rt::Event& CurrentEvent() const { return event_; }
+    int Field() const { return event_.control; }
+    rt::Window* WindowOf() const { return window_; }
+    ToolbarClass* Toolbar() const { return toolbar_; }
+    TranslatorClass* Translator() const { return translator_; }
+    int UpdatesForTesting() const { return updates_; }
+    int ResetsForTesting() const { return resets_; }
+
+    // Fields set by procedures.
+    std::uint8_t Request = 0;
+    int FirstField = 0;
+    std::uint8_t* VCRRequest = nullptr;
+    ErrorClass* Errors = nullptr;
+    std::uint8_t Response = response::kNone;
+
+protected:
+    // Runs the event loop until the window closes.
+    void RunEventLoop();
+
+private:
+    rt::Window* window_ = nullptr;
+    rt::Event event_;
+    ToolbarClass* toolbar_ = nullptr;
+    TranslatorClass* translator_ = nullptr;
+    bool opened_ = false;
+    bool dead_ = false;
+    int updates_ = 0;
+    int resets_ = 0;
+};

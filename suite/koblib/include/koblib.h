@@ -1,0 +1,78 @@
+#pragma once
+
+// KOBLIB, the suite's security library. It answers from its store (SQLite by
+// default) and fails closed: when the store cannot be opened, read or
+// trusted, O_VERIFI answers 0 and clears the four rights, LEERSPR answers
+// "1", LEERSCC answers "1 " and O_TRAERTF records nothing.
+//
+// Texts are passed by value as (pointer, length) in Windows-1252; a null
+// pointer is an empty text. Application codes are compared as 12 blank-padded
+// characters and groups as 4; users as given up to a NUL; procedure names
+// without trailing blanks and without regard to case. Every call is
+// synchronous on the caller's thread and thread-safe.
+//
+// Settings, read when the library loads: KOBLIB_STORE (a path), or the key
+// "store" of section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini
+// (~/.config when unset). With neither, the per-user default store
+// $XDG_DATA_HOME/tezra/koblib.sqlite is created on first use with rights that
+// let the person running it use the whole menu. A store named by a setting
+// must exist.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rt {
+class QueueBase;
+}
+
+struct KobText {
+    const char* data;
+    std::size_t size;
+};
+
+// A text answer; only its first `size` bytes count.
+struct KobAnswer {
+    char text[16];
+    std::size_t size;
+};
+
+// LEERSCC's optional byte, when the caller leaves it out.
+inline constexpr int kKobNoOption = -1;
+
+// The record of the controls queue handed to KOB045.
+struct KobControlRecord {
+    char NOMBRECONTROL[41];
+};
+// The record of the fields queue handed to KOB045.
+struct KobFieldRecord {
+    char NOMBRECAMPO[41];
+    char ARCHIVO[41];
+};
+
+extern "C" {
+
+// May the user run the procedure in the application? Sets KOB:A_ADI,
+// KOB:A_MOD, KOB:A_BOR and KOB:A_VERONLY in KVOR from the grant when it
+// allows, clears them when it refuses.
+std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user);
+
+// "1" when security is defined for the procedure in the application.
+KobAnswer LEERSPR(KobText procedure, KobText application);
+
+// Two characters for one control of a procedure and a group: the first "1"
+// (restricted: second "D" disabled, otherwise hidden) or "2" (disabled when
+// the window runs with request 2), anything else unrestricted.
+KobAnswer LEERSCC(KobText group, KobText control, KobText procedure, KobText application,
+                  int option);
+
+// Records a procedure in the store so the administration tools know it.
+void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText underscoreName);
+
+// Defines the security of the procedure named in KOB:PROCESO: a window modal
+// to the caller's window, on the caller's thread; returns when it closes.
+void KOB045(rt::QueueBase* controls, rt::QueueBase* fields);
+
+// The companies the user may reach; started on a thread of its own.
+void KOB070();
+
+}  // extern "C"
