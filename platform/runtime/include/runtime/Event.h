@@ -56,11 +56,25 @@ struct Event {
     std::string text;  // Windows-1252
     int value = -1;    // check box: 1 ticked, 0 not; ExpandToggle: 1 expanded, 0 collapsed
 
-    static Event accepted(int control) { return {EventKind::Accepted, control}; }
-    static Event newSelection(int control) { return {EventKind::NewSelection, control}; }
-    static Event user(int number) { return {EventKind::User, 0, number}; }
-    static Event close() { return {EventKind::CloseWindow}; }
-    static Event alertKey(int key) { return {EventKind::AlertKey, 0, 0, key}; }
+    static Event of(EventKind kind, int control = 0) {
+        Event e;
+        e.kind = kind;
+        e.control = control;
+        return e;
+    }
+    static Event accepted(int control) { return of(EventKind::Accepted, control); }
+    static Event newSelection(int control) { return of(EventKind::NewSelection, control); }
+    static Event close() { return of(EventKind::CloseWindow); }
+    static Event user(int number) {
+        Event e = of(EventKind::User);
+        e.number = number;
+        return e;
+    }
+    static Event alertKey(int key) {
+        Event e = of(EventKind::AlertKey);
+        e.key = key;
+        return e;
+    }
 };
 
 // Thread-safe. Posting to a window that is closed (or never opened) drops the

@@ -41,7 +41,9 @@ public:
     void bindByte(int control, std::uint8_t* value);
     void bindQueue(int control, QueueBase& queue, std::size_t textWidth);
 
-    // Shows the window and makes it the top window of its thread. Nothing is
+    // Shows the window and makes it the top window of its thread; the windows
+    // opened before it on the thread are blocked until it closes, whatever
+    // `owner` says (it names the window this one belongs to). Nothing is
     // drawn before the first snapshot, so changes made after open() and
     // before the first wait are in the first frame.
     void open(Window* owner = nullptr);

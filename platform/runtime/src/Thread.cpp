@@ -1,0 +1,340 @@
+#include <pthread.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "ThreadState.h"
+#include "runtime/Journal.h"
+
+namespace rt {
+namespace detail {
+namespace {
+
+struct SlotDefinition {
+    bool live = false;
+    std::function<void*()> create;
+    std::function<void(void*)> destroy;
+};
+
+struct HookDefinition {
+    std::function<void(ThreadNumber)> started;
+    std::function<void(ThreadNumber)> ending;
+};
+
+// Process-wide registry. Never destroyed: threads may still end after static
+// destructors have run, and their exit path uses it.
+struct Registry {
+    std::mutex mutex;
+    std::map<ThreadNumber, std::shared_ptr<ThreadState>> threads;
+    ThreadNumber next = 1;
+    std::array<SlotDefinition, kMaxSlots> slots;
+    std::map<HookId, HookDefinition> hooks;
+    HookId nextHook = 1;
+    std::function<void(ThreadNumber, const Notification&)> observer;
+
+    std::mutex runningMutex;
+    std::condition_variable runningChanged;
+    int running = 0;
+
+    std::atomic<int> failStarts{0};
+    pthread_key_t key{};
+};
+
+Registry& registry() {
+    static Registry* r = [] {
+        auto* created = new Registry;
+        pthread_key_create(&created->key, [](void* p) {
+            auto* holder = static_cast<std::shared_ptr<ThreadState>*>(p);
+            auto& reg = registry();
+            // Destroy this thread's slot values while their libraries are loaded.
+            for (int i = 0; i < kMaxSlots; ++i) {
+                void* value = (*holder)->slots[i].exchange(nullptr);
+                if (!value) continue;
+                std::function<void(void*)> destroy;
+                {
+                    std::lock_guard lock(reg.mutex);
+                    if (reg.slots[i].live) destroy = reg.slots[i].destroy;
+                }
+                if (destroy) destroy(value);
+            }
+            {
+                std::lock_guard lock(reg.mutex);
+                reg.threads.erase((*holder)->number);
+            }
+            delete holder;
+        });
+        return created;
+    }();
+    return *r;
+}
+
+std::shared_ptr<ThreadState> adopt(std::shared_ptr<ThreadState> state) {
+    auto& reg = registry();
+    pthread_setspecific(reg.key, new std::shared_ptr<ThreadState>(state));
+    return state;
+}
+
+std::shared_ptr<ThreadState> reserve() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    auto state = std::make_shared<ThreadState>(reg.next++);
+    reg.threads[state->number] = state;
+    return state;
+}
+
+struct StartRequest {
+    std::shared_ptr<ThreadState> state;
+    Procedure plain = nullptr;
+    TextProcedure withText = nullptr;
+    std::string argument;
+};
+
+std::vector<HookDefinition> hooksNow() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    std::vector<HookDefinition> out;
+    for (auto& [id, h] : reg.hooks) out.push_back(h);
+    return out;
+}
+
+void* trampoline(void* p) {
+    std::unique_ptr<StartRequest> request(static_cast<StartRequest*>(p));
+    adopt(request->state);
+    const ThreadNumber self = request->state->number;
+    request->state.reset();
+    for (auto& h : hooksNow())
+        if (h.started) h.started(self);
+    if (request->plain)
+        request->plain();
+    else
+        request->withText(request->argument.c_str());
+    for (auto& h : hooksNow())
+        if (h.ending) h.ending(self);
+    auto& reg = registry();
+    {
+        std::lock_guard lock(reg.runningMutex);
+        reg.running--;
+    }
+    reg.runningChanged.notify_all();
+    return nullptr;
+}
+
+ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
+                   std::string_view name) {
+    auto& reg = registry();
+    current();  // the starting thread gets its number before the new one
+    int failing = reg.failStarts.load();
+    while (failing > 0 && !reg.failStarts.compare_exchange_weak(failing, failing - 1)) {
+    }
+    const std::string argument = request->argument;
+    auto report = [&](ThreadNumber number) {
+        journal("START", {{"procedure", name},
+                          {"stack", static_cast<std::uint64_t>(stackSize)},
+                          {"argument", argument},
+                          {"started", number}});
+        return number;
+    };
+    if (failing > 0) return report(0);
+
+    request->state = reserve();
+    const ThreadNumber number = request->state->number;
+    const long page = sysconf(_SC_PAGESIZE);
+    std::size_t stack = std::max(stackSize, kStackFloor);
+    stack = (stack + page - 1) / page * page;
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stack);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    {
+        std::lock_guard lock(reg.runningMutex);
+        reg.running++;
+    }
+    pthread_t thread;
+    StartRequest* raw = request.release();
+    const int rc = pthread_create(&thread, &attr, trampoline, raw);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        {
+            std::lock_guard lock(reg.mutex);
+            reg.threads.erase(number);
+        }
+        delete raw;
+        {
+            std::lock_guard lock(reg.runningMutex);
+            reg.running--;
+        }
+        return report(0);
+    }
+    return report(number);
+}
+
+// The loading thread is the host's first thread: it becomes thread 1.
+__attribute__((constructor)) void registerLoadingThread() { current(); }
+
+}  // namespace
+
+ThreadState& current() {
+    auto& reg = registry();
+    auto* holder = static_cast<std::shared_ptr<ThreadState>*>(pthread_getspecific(reg.key));
+    if (holder) return **holder;
+    return *adopt(reserve());
+}
+
+std::shared_ptr<ThreadState> find(ThreadNumber number) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    auto it = reg.threads.find(number);
+    return it == reg.threads.end() ? nullptr : it->second;
+}
+
+}  // namespace detail
+
+using detail::registry;
+
+ThreadNumber currentThread() { return detail::current().number; }
+
+ThreadNumber startThread(Procedure procedure, std::size_t stackSize, std::string_view name) {
+    if (!procedure) return 0;
+    auto request = std::make_unique<detail::StartRequest>();
+    request->plain = procedure;
+    return detail::start(std::move(request), stackSize, name);
+}
+
+ThreadNumber startThread(TextProcedure procedure, std::size_t stackSize,
+                         std::string_view argument, std::string_view name) {
+    if (!procedure) return 0;
+    auto request = std::make_unique<detail::StartRequest>();
+    request->withText = procedure;
+    request->argument.assign(argument.substr(0, argument.find('\0')));
+    return detail::start(std::move(request), stackSize, name);
+}
+
+int runningThreads() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.runningMutex);
+    return reg.running;
+}
+
+bool waitForThreads(std::chrono::milliseconds timeout) {
+    auto& reg = registry();
+    std::unique_lock lock(reg.runningMutex);
+    return reg.runningChanged.wait_for(lock, timeout, [&] { return reg.running == 0; });
+}
+
+SlotId allocateThreadSlot(std::function<void*()> create, std::function<void(void*)> destroy) {
+    auto& reg = registry();
+    SlotId id = -1;
+    {
+        std::lock_guard lock(reg.mutex);
+        for (int i = 0; i < detail::kMaxSlots; ++i) {
+            if (!reg.slots[i].live) {
+                reg.slots[i] = {true, std::move(create), std::move(destroy)};
+                id = i;
+                break;
+            }
+        }
+    }
+    if (id >= 0) threadSlotValue(id);
+    return id;
+}
+
+void* threadSlotValue(SlotId slot) {
+    if (slot < 0 || slot >= detail::kMaxSlots) return nullptr;
+    auto& state = detail::current();
+    if (void* value = state.slots[slot].load(std::memory_order_acquire)) return value;
+    std::function<void*()> create;
+    {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        if (!reg.slots[slot].live) return nullptr;
+        create = reg.slots[slot].create;
+    }
+    void* value = create ? create() : nullptr;
+    state.slots[slot].store(value, std::memory_order_release);
+    return value;
+}
+
+void freeThreadSlot(SlotId slot) {
+    if (slot < 0 || slot >= detail::kMaxSlots) return;
+    auto& reg = registry();
+    std::vector<std::shared_ptr<detail::ThreadState>> threads;
+    std::function<void(void*)> destroy;
+    {
+        std::lock_guard lock(reg.mutex);
+        if (!reg.slots[slot].live) return;
+        for (auto& [n, s] : reg.threads) threads.push_back(s);
+        destroy = std::move(reg.slots[slot].destroy);
+        reg.slots[slot] = {};
+    }
+    for (auto& s : threads) {
+        void* value = s->slots[slot].exchange(nullptr);
+        if (value && destroy) destroy(value);
+    }
+}
+
+HookId addThreadHooks(std::function<void(ThreadNumber)> started,
+                      std::function<void(ThreadNumber)> ending) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    const HookId id = reg.nextHook++;
+    reg.hooks[id] = {std::move(started), std::move(ending)};
+    return id;
+}
+
+void removeThreadHooks(HookId hooks) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.hooks.erase(hooks);
+}
+
+bool notify(ThreadNumber to, std::uint32_t code, std::intptr_t parameter) {
+    const Notification n{currentThread(), code, parameter};
+    journal("NOTIFY", {{"to", to}, {"code", static_cast<std::uint64_t>(code)},
+                       {"parameter", static_cast<std::int64_t>(parameter)}});
+    auto target = detail::find(to);
+    if (!target) return false;
+    {
+        std::lock_guard lock(target->mutex);
+        target->inbox.push_back(n);
+    }
+    target->notified.notify_all();
+    std::function<void(ThreadNumber, const Notification&)> observer;
+    {
+        auto& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        observer = reg.observer;
+    }
+    if (observer) observer(to, n);
+    return true;
+}
+
+std::optional<Notification> takeNotification() {
+    auto& state = detail::current();
+    std::lock_guard lock(state.mutex);
+    if (state.inbox.empty()) return std::nullopt;
+    Notification n = state.inbox.front();
+    state.inbox.pop_front();
+    return n;
+}
+
+std::optional<Notification> waitNotification(std::chrono::milliseconds timeout) {
+    auto& state = detail::current();
+    std::unique_lock lock(state.mutex);
+    if (!state.notified.wait_for(lock, timeout, [&] { return !state.inbox.empty(); }))
+        return std::nullopt;
+    Notification n = state.inbox.front();
+    state.inbox.pop_front();
+    return n;
+}
+
+void setNotificationObserver(std::function<void(ThreadNumber, const Notification&)> observer) {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    reg.observer = std::move(observer);
+}
+
+void failThreadStartsForTesting(int count) { registry().failStarts.store(count); }
+
+}  // namespace rt
