@@ -4,9 +4,11 @@
 // procedure derives from it and overrides the operations it needs; each
 // override calls the base operation where it wants the standard behaviour.
 //
-// Run() calls Init(); while Init() answered 0 it runs the event loop until the
-// window closes, handing each event to TakeEvent(); then it calls Kill() and
-// returns the response. Everything runs on the thread that calls Run().
+// Run() calls Init(); when Init() answered 0, Ask() runs the event loop until
+// the window closes, handing each event to TakeEvent(). Then Run() calls
+// Kill() (also after a refused Init) and returns the response: the one set
+// with SetResponse, or "cancelled" when the window closed without one or
+// never ran. Everything runs on the thread that calls Run().
 
 #include <cstdint>
 
@@ -90,6 +92,12 @@ public:
     TranslatorClass* Translator() const { return translator_; }
     int UpdatesForTesting() const { return updates_; }
     int ResetsForTesting() const { return resets_; }
+    // The last call of Run(Number, Request) as the base class received it.
+    std::uint16_t LastRunNumberForTesting() const { return lastRunNumber_; }
+    std::uint8_t LastRunRequestForTesting() const { return lastRunRequest_; }
+    // Makes the base Init or Kill answer `level` instead of doing its work.
+    void FailInitForTesting(std::uint8_t level) { failInit_ = level; }
+    void FailKillForTesting(std::uint8_t level) { failKill_ = level; }
 
     // Fields set by procedures.
     std::uint8_t Request = 0;
@@ -98,17 +106,16 @@ public:
     ErrorClass* Errors = nullptr;
     std::uint8_t Response = response::kNone;
 
-protected:
-    // Runs the event loop until the window closes.
-    void RunEventLoop();
-
 private:
     rt::Window* window_ = nullptr;
     rt::Event event_;
     ToolbarClass* toolbar_ = nullptr;
     TranslatorClass* translator_ = nullptr;
-    bool opened_ = false;
     bool dead_ = false;
     int updates_ = 0;
     int resets_ = 0;
+    std::uint16_t lastRunNumber_ = 0;
+    std::uint8_t lastRunRequest_ = 0;
+    std::uint8_t failInit_ = 0;
+    std::uint8_t failKill_ = 0;
 };
