@@ -14,7 +14,9 @@ void FuzzyClass::SetOption(unsigned char option, unsigned char value) {
     if (option < options_.size()) options_[option] = value;
 }
 
-void FuzzyClass::Kill() { initialised_ = false; }
+void FuzzyClass::Kill() {
+    initialised_ = false;
+}
 
 unsigned char FuzzyClass::Option(unsigned char option) const {
     return option < options_.size() ? options_[option] : 0;

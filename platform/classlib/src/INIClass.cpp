@@ -15,7 +15,9 @@ std::string_view trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
-bool sameName(std::string_view a, std::string_view b) { return rt::upper(a) == rt::upper(b); }
+bool sameName(std::string_view a, std::string_view b) {
+    return rt::upper(a) == rt::upper(b);
+}
 
 }  // namespace
 

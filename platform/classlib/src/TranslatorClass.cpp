@@ -1,6 +1,8 @@
 #include "classlib/TranslatorClass.h"
 
-void TranslatorClass::Init() { initialised_ = true; }
+void TranslatorClass::Init() {
+    initialised_ = true;
+}
 
 void TranslatorClass::Kill() {
     initialised_ = false;

@@ -49,7 +49,9 @@ void WindowManager::Reset(bool force) {
     if (window_) window_->display();
 }
 
-void WindowManager::RestoreField(int control) { (void)control; }
+void WindowManager::RestoreField(int control) {
+    (void)control;
+}
 
 std::uint8_t WindowManager::Run() {
     if (Init() == level::kGoOn) Ask();
@@ -72,7 +74,9 @@ void WindowManager::SetResponse(std::uint8_t response) {
     if (window_ && window_->isOpen()) window_->close();
 }
 
-std::uint8_t WindowManager::TakeAccepted() { return level::kGoOn; }
+std::uint8_t WindowManager::TakeAccepted() {
+    return level::kGoOn;
+}
 std::uint8_t WindowManager::TakeCompleted() {
     SetResponse(response::kCompleted);
     return level::kGoOn;
@@ -90,13 +94,18 @@ std::uint8_t WindowManager::TakeEvent() {
 
 std::uint8_t WindowManager::TakeFieldEvent() {
     switch (event_.kind) {
-        case rt::EventKind::Accepted: return TakeAccepted();
-        case rt::EventKind::NewSelection: return TakeNewSelection();
-        default: return level::kGoOn;
+        case rt::EventKind::Accepted:
+            return TakeAccepted();
+        case rt::EventKind::NewSelection:
+            return TakeNewSelection();
+        default:
+            return level::kGoOn;
     }
 }
 
-std::uint8_t WindowManager::TakeNewSelection() { return level::kGoOn; }
+std::uint8_t WindowManager::TakeNewSelection() {
+    return level::kGoOn;
+}
 
 std::uint8_t WindowManager::TakeNotify(std::uint32_t code, std::intptr_t parameter) {
     (void)code;
@@ -104,8 +113,12 @@ std::uint8_t WindowManager::TakeNotify(std::uint32_t code, std::intptr_t paramet
     return level::kGoOn;
 }
 
-std::uint8_t WindowManager::TakeRejected() { return level::kGoOn; }
-std::uint8_t WindowManager::TakeSelected() { return level::kGoOn; }
+std::uint8_t WindowManager::TakeRejected() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::TakeSelected() {
+    return level::kGoOn;
+}
 
 std::uint8_t WindowManager::TakeWindowEvent() {
     if (event_.kind == rt::EventKind::CloseWindow) return TakeCloseEvent();
@@ -117,16 +130,30 @@ void WindowManager::Update() {
     if (window_) window_->update();
 }
 
-std::uint8_t WindowManager::TakeDisableButton() { return level::kGoOn; }
-std::uint8_t WindowManager::InsertAction() { return level::kGoOn; }
-std::uint8_t WindowManager::ChangeAction() { return level::kGoOn; }
-std::uint8_t WindowManager::DeleteAction() { return level::kGoOn; }
-std::uint8_t WindowManager::SaveOnChangeAction() { return level::kGoOn; }
-std::uint8_t WindowManager::SaveOnInsertAction() { return level::kGoOn; }
+std::uint8_t WindowManager::TakeDisableButton() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::InsertAction() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::ChangeAction() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::DeleteAction() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::SaveOnChangeAction() {
+    return level::kGoOn;
+}
+std::uint8_t WindowManager::SaveOnInsertAction() {
+    return level::kGoOn;
+}
 
 void WindowManager::AddItem(ToolbarClass& toolbar) {
     toolbar_ = &toolbar;
     toolbar.AttachTo(this);
 }
 
-void WindowManager::AddItem(TranslatorClass& translator) { translator_ = &translator; }
+void WindowManager::AddItem(TranslatorClass& translator) {
+    translator_ = &translator;
+}

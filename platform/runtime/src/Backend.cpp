@@ -7,7 +7,11 @@ namespace {
 std::atomic<Backend*> current{nullptr};
 }
 
-void setBackend(Backend* backend) { current.store(backend); }
-Backend* backend() { return current.load(); }
+void setBackend(Backend* backend) {
+    current.store(backend);
+}
+Backend* backend() {
+    return current.load();
+}
 
 }  // namespace rt

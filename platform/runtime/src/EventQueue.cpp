@@ -50,7 +50,9 @@ void enqueue(ThreadState& owner, WindowId window, Event event) {
     if (auto* b = backend()) b->wake();
 }
 
-void countDropped(std::uint64_t n) { dropped.fetch_add(n, std::memory_order_relaxed); }
+void countDropped(std::uint64_t n) {
+    dropped.fetch_add(n, std::memory_order_relaxed);
+}
 
 }  // namespace detail
 
@@ -80,6 +82,8 @@ bool postToThread(ThreadNumber thread, Event event) {
     return true;
 }
 
-std::uint64_t droppedEvents() { return detail::dropped.load(std::memory_order_relaxed); }
+std::uint64_t droppedEvents() {
+    return detail::dropped.load(std::memory_order_relaxed);
+}
 
 }  // namespace rt

@@ -5,8 +5,7 @@ namespace {
 
 // A person cannot act on a control they cannot see or use.
 bool usable(const Window& window, int control) {
-    return !window.controlHidden(control) && !window.controlDisabled(control) &&
-           !window.hidden();
+    return !window.controlHidden(control) && !window.controlDisabled(control) && !window.hidden();
 }
 
 }  // namespace
@@ -73,7 +72,9 @@ void HeadlessUser::toggleExpand(int list, int row, bool expanded) {
     window_.post(e);
 }
 
-void HeadlessUser::close() { window_.post(Event::close()); }
+void HeadlessUser::close() {
+    window_.post(Event::close());
+}
 
 void HeadlessBackend::addStep(Step step) {
     std::lock_guard lock(mutex_);

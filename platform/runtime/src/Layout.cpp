@@ -1,6 +1,6 @@
-#include <cctype>
-
 #include "runtime/Layout.h"
+
+#include <cctype>
 
 namespace rt {
 
@@ -29,11 +29,21 @@ ListFormat parseListFormat(const std::string& format) {
     while (i < format.size()) {
         const char c = format[i++];
         switch (c) {
-            case '*': f.colours = true; break;
-            case 'I': f.icon = true; break;
-            case 'T': f.tree = true; break;
-            case '|': f.rightBorder = true; break;
-            case 'M': f.resizable = true; break;
+            case '*':
+                f.colours = true;
+                break;
+            case 'I':
+                f.icon = true;
+                break;
+            case 'T':
+                f.tree = true;
+                break;
+            case '|':
+                f.rightBorder = true;
+                break;
+            case 'M':
+                f.resizable = true;
+                break;
             case 'Q': {
                 if (i >= format.size() || format[i] != '\'') return f;
                 const auto end = format.find('\'', i + 1);
@@ -57,7 +67,8 @@ ListFormat parseListFormat(const std::string& format) {
                 i = end + 1;
                 break;
             }
-            default: break;  // other modifiers change nothing the runtime keeps
+            default:
+                break;  // other modifiers change nothing the runtime keeps
         }
     }
     f.valid = true;

@@ -32,14 +32,22 @@ Button leastActionButton(unsigned buttons) {
 
 std::string_view buttonName(Button button) {
     switch (button) {
-        case kButtonOk: return "Ok";
-        case kButtonYes: return "Yes";
-        case kButtonNo: return "No";
-        case kButtonCancel: return "Cancel";
-        case kButtonAbort: return "Abort";
-        case kButtonRetry: return "Retry";
-        case kButtonIgnore: return "Ignore";
-        default: return "None";
+        case kButtonOk:
+            return "Ok";
+        case kButtonYes:
+            return "Yes";
+        case kButtonNo:
+            return "No";
+        case kButtonCancel:
+            return "Cancel";
+        case kButtonAbort:
+            return "Abort";
+        case kButtonRetry:
+            return "Retry";
+        case kButtonIgnore:
+            return "Ignore";
+        default:
+            return "None";
     }
 }
 

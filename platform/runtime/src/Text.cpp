@@ -57,11 +57,16 @@ char upper1252(char c) {
     if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
     if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
     switch (b) {
-        case 0x9A: return static_cast<char>(0x8A);  // š
-        case 0x9C: return static_cast<char>(0x8C);  // œ
-        case 0x9E: return static_cast<char>(0x8E);  // ž
-        case 0xFF: return static_cast<char>(0x9F);  // ÿ
-        default: return c;
+        case 0x9A:
+            return static_cast<char>(0x8A);  // š
+        case 0x9C:
+            return static_cast<char>(0x8C);  // œ
+        case 0x9E:
+            return static_cast<char>(0x8E);  // ž
+        case 0xFF:
+            return static_cast<char>(0x9F);  // ÿ
+        default:
+            return c;
     }
 }
 
@@ -71,7 +76,9 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-bool equalTrimmed(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
+bool equalTrimmed(std::string_view a, std::string_view b) {
+    return rtrim(a) == rtrim(b);
+}
 
 std::string toUtf8(std::string_view cp1252) {
     std::string out;

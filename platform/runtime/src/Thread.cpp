@@ -171,7 +171,9 @@ ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
 }
 
 // The loading thread is the host's first thread: it becomes thread 1.
-__attribute__((constructor)) void registerLoadingThread() { current(); }
+__attribute__((constructor)) void registerLoadingThread() {
+    current();
+}
 
 }  // namespace
 
@@ -193,7 +195,9 @@ std::shared_ptr<ThreadState> find(ThreadNumber number) {
 
 using detail::registry;
 
-ThreadNumber currentThread() { return detail::current().number; }
+ThreadNumber currentThread() {
+    return detail::current().number;
+}
 
 ThreadNumber startThread(Procedure procedure, std::size_t stackSize, std::string_view name) {
     if (!procedure) return 0;
@@ -202,8 +206,8 @@ ThreadNumber startThread(Procedure procedure, std::size_t stackSize, std::string
     return detail::start(std::move(request), stackSize, name);
 }
 
-ThreadNumber startThread(TextProcedure procedure, std::size_t stackSize,
-                         std::string_view argument, std::string_view name) {
+ThreadNumber startThread(TextProcedure procedure, std::size_t stackSize, std::string_view argument,
+                         std::string_view name) {
     if (!procedure) return 0;
     auto request = std::make_unique<detail::StartRequest>();
     request->withText = procedure;
@@ -291,7 +295,8 @@ void removeThreadHooks(HookId hooks) {
 
 bool notify(ThreadNumber to, std::uint32_t code, std::intptr_t parameter) {
     const Notification n{currentThread(), code, parameter};
-    journal("NOTIFY", {{"to", to}, {"code", static_cast<std::uint64_t>(code)},
+    journal("NOTIFY", {{"to", to},
+                       {"code", static_cast<std::uint64_t>(code)},
                        {"parameter", static_cast<std::int64_t>(parameter)}});
     auto target = detail::find(to);
     if (!target) return false;
@@ -335,6 +340,8 @@ void setNotificationObserver(std::function<void(ThreadNumber, const Notification
     reg.observer = std::move(observer);
 }
 
-void failThreadStartsForTesting(int count) { registry().failStarts.store(count); }
+void failThreadStartsForTesting(int count) {
+    registry().failStarts.store(count);
+}
 
 }  // namespace rt

@@ -68,7 +68,9 @@ Window::Window(WindowLayout layout)
     }
 }
 
-Window::~Window() { close(); }
+Window::~Window() {
+    close();
+}
 
 Window::ControlState* Window::state(int control) {
     for (auto& c : controls_)
@@ -235,7 +237,9 @@ void Window::update() {
     }
 }
 
-void Window::post(Event event) const { rt::post(id_, std::move(event)); }
+void Window::post(Event event) const {
+    rt::post(id_, std::move(event));
+}
 
 void Window::pressKey(int key) {
     Event e = Event::of(EventKind::KeyPress);
@@ -257,8 +261,8 @@ bool Window::apply(Event& event) {
                 event.row <= s->queue->count()) {
                 // The level follows the text and, when present, the four
                 // colours and the icon.
-                std::size_t offset = s->textWidth + (s->format.colours ? 16 : 0) +
-                                     (s->format.icon ? 4 : 0);
+                std::size_t offset =
+                    s->textWidth + (s->format.colours ? 16 : 0) + (s->format.icon ? 4 : 0);
                 std::byte* row = s->queue->rowBytesForUpdate(event.row);
                 std::int32_t level = readInt(row + offset);
                 const std::int32_t depth = level < 0 ? -level : level;

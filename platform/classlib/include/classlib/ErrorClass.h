@@ -12,7 +12,7 @@
 class ErrorStatusClass;
 
 class ErrorClass {
-public:
+  public:
     ErrorClass() = default;
     virtual ~ErrorClass() = default;
     ErrorClass(const ErrorClass&) = delete;
@@ -29,7 +29,7 @@ public:
     // the procedure in charge, and keeps it in the status.
     virtual void Throw(int code, std::string_view message);
 
-private:
+  private:
     mutable std::mutex mutex_;
     ErrorStatusClass* status_ = nullptr;
     std::string procedure_;

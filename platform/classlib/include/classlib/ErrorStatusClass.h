@@ -6,7 +6,7 @@
 #include <string>
 
 class ErrorStatusClass {
-public:
+  public:
     ErrorStatusClass() = default;
     virtual ~ErrorStatusClass() = default;
 
@@ -18,7 +18,7 @@ public:
     int Code() const { return code_; }
     const std::string& Message() const { return message_; }
 
-private:
+  private:
     int code_ = 0;
     std::string message_;
 };

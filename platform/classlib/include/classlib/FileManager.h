@@ -9,7 +9,7 @@
 class ErrorClass;
 
 class FileManager {
-public:
+  public:
     explicit FileManager(std::string_view label) : label_(label) {}
     virtual ~FileManager() = default;
     FileManager(const FileManager&) = delete;
@@ -19,7 +19,7 @@ public:
     ErrorClass* Errors() const { return errors_; }
     const std::string& Label() const { return label_; }
 
-private:
+  private:
     std::string label_;
     ErrorClass* errors_ = nullptr;
 };

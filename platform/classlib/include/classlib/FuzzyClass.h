@@ -7,7 +7,7 @@
 #include <string_view>
 
 class FuzzyClass {
-public:
+  public:
     FuzzyClass() = default;
     virtual ~FuzzyClass() = default;
 
@@ -19,7 +19,7 @@ public:
     int Match(std::string_view text, std::string_view pattern) const;
     bool Initialised() const { return initialised_; }
 
-private:
+  private:
     bool initialised_ = false;
     std::array<unsigned char, 8> options_{};
 };

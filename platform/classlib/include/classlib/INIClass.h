@@ -12,7 +12,7 @@
 #include <vector>
 
 class INIClass {
-public:
+  public:
     INIClass() = default;
     virtual ~INIClass() = default;
     INIClass(const INIClass&) = delete;
@@ -33,7 +33,7 @@ public:
     // "line N: text" of each line that could not be read.
     const std::vector<std::string>& Problems() const { return problems_; }
 
-private:
+  private:
     void Load();
     bool Save() const;
 

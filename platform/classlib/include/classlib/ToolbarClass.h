@@ -7,13 +7,13 @@
 class WindowManager;
 
 class ToolbarClass {
-public:
+  public:
     ToolbarClass() = default;
     virtual ~ToolbarClass() = default;
 
     void AttachTo(WindowManager* manager) { manager_ = manager; }
     WindowManager* Manager() const { return manager_; }
 
-private:
+  private:
     WindowManager* manager_ = nullptr;
 };

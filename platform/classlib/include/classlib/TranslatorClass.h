@@ -8,7 +8,7 @@
 #include <string_view>
 
 class TranslatorClass {
-public:
+  public:
     TranslatorClass() = default;
     virtual ~TranslatorClass() = default;
 
@@ -18,7 +18,7 @@ public:
     std::string Translate(std::string_view text) const;
     bool Initialised() const { return initialised_; }
 
-private:
+  private:
     bool initialised_ = false;
     std::map<std::string, std::string, std::less<>> entries_;
 };

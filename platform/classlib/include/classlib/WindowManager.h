@@ -43,7 +43,7 @@ inline constexpr std::uint8_t kView = 6;  // look without changing anything
 }  // namespace request
 
 class WindowManager {
-public:
+  public:
     WindowManager() = default;
     virtual ~WindowManager() = default;
     WindowManager(const WindowManager&) = delete;
@@ -106,7 +106,7 @@ public:
     ErrorClass* Errors = nullptr;
     std::uint8_t Response = response::kNone;
 
-private:
+  private:
     rt::Window* window_ = nullptr;
     rt::Event event_;
     ToolbarClass* toolbar_ = nullptr;

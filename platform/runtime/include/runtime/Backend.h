@@ -21,7 +21,7 @@ enum class IdleAction : std::uint8_t {
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     // Owner thread. The window is open but nothing of it is to be shown until

@@ -24,15 +24,15 @@ namespace rt {
 // What a scripted person can do to the window that waits. Each action posts
 // the event a real backend would post, with its data.
 class HeadlessUser {
-public:
+  public:
     explicit HeadlessUser(Window& window) : window_(window) {}
     Window& window() { return window_; }
     // The window as the person sees it: its last snapshot.
     const WindowSnapshot& seen() const;
 
-    void choose(int list, int row);        // click a row: new selection
-    void acceptRow(int list, int row);     // double-click or Enter on a row
-    void type(int entry, std::string_view text);  // typed, not confirmed
+    void choose(int list, int row);                  // click a row: new selection
+    void acceptRow(int list, int row);               // double-click or Enter on a row
+    void type(int entry, std::string_view text);     // typed, not confirmed
     void confirm(int entry, std::string_view text);  // typed and Enter
     void tick(int checkBox, bool ticked);
     void press(int button);
@@ -40,12 +40,12 @@ public:
     void toggleExpand(int list, int row, bool expanded);
     void close();
 
-private:
+  private:
     Window& window_;
 };
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     using Step = std::function<IdleAction(HeadlessUser&)>;
 
     // Adds a step that acts and returns Acted, or returns Wait to block the
@@ -71,7 +71,7 @@ public:
     std::optional<Button> messageBox(const MessageBoxRequest& request) override;
     void keyPressed(WindowId window, int key) override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<Step> steps_;
     std::deque<Button> answers_;

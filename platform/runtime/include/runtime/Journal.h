@@ -19,7 +19,8 @@ namespace rt {
 
 struct JournalField {
     // Texts are given as Windows-1252 bytes and written as UTF-8.
-    JournalField(std::string_view name, std::string_view text) : name(name), value(std::string(text)) {}
+    JournalField(std::string_view name, std::string_view text)
+        : name(name), value(std::string(text)) {}
     JournalField(std::string_view name, const char* text)
         : name(name), value(std::string(text ? text : "")) {}
     JournalField(std::string_view name, std::int64_t number) : name(name), value(number) {}

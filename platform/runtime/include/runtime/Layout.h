@@ -50,12 +50,12 @@ struct ControlLayout {
     std::string message;
     Font font;  // empty face: the window's font
     Colour background = kNoColour;
-    std::string icon;    // image file name
+    std::string icon;  // image file name
     IconPlacement iconPlacement = IconPlacement::None;
-    std::string cursor;  // cursor file name
-    std::string format;  // list format
-    int dropRows = 0;    // drop-down list
-    std::string picture; // entry picture, e.g. "s255"
+    std::string cursor;                             // cursor file name
+    std::string format;                             // list format
+    int dropRows = 0;                               // drop-down list
+    std::string picture;                            // entry picture, e.g. "s255"
     std::string trueValue = "1", falseValue = "0";  // check box
     bool hidden = false;
     bool disabled = false;

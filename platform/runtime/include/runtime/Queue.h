@@ -14,7 +14,7 @@
 namespace rt {
 
 class QueueBase {
-public:
+  public:
     // `buffer` is the record buffer, `recordSize` bytes, owned by the caller
     // (usually a member of the typed queue below).
     QueueBase(void* buffer, std::size_t recordSize) : buffer_(buffer), size_(recordSize) {}
@@ -46,7 +46,7 @@ public:
     std::byte* rowBytesForUpdate(int n) { return rows_.data() + (n - 1) * size_; }
     const void* bufferBytes() const { return buffer_; }
 
-private:
+  private:
     void* buffer_;
     std::size_t size_;
     std::vector<std::byte> rows_;
@@ -60,7 +60,7 @@ template <class Record>
 class Queue : public QueueBase {
     static_assert(std::is_trivially_copyable_v<Record>);
 
-public:
+  public:
     Queue() : QueueBase(&buffer_, sizeof(Record)) {}
 
     Record& buffer() { return buffer_; }
@@ -68,9 +68,9 @@ public:
 
     template <class Field>
     bool loadByKey(Field Record::*field) {
-        const auto offset = static_cast<std::size_t>(
-            reinterpret_cast<const char*>(&(buffer_.*field)) -
-            reinterpret_cast<const char*>(&buffer_));
+        const auto offset =
+            static_cast<std::size_t>(reinterpret_cast<const char*>(&(buffer_.*field)) -
+                                     reinterpret_cast<const char*>(&buffer_));
         return QueueBase::loadByKey(offset, sizeof(Field));
     }
 
@@ -80,7 +80,7 @@ public:
         return r;
     }
 
-private:
+  private:
     Record buffer_{};
 };
 

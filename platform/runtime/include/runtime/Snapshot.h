@@ -30,10 +30,10 @@ struct ControlSnapshot {
     bool hidden = false;
     bool disabled = false;
     int x = 0, y = 0, width = 0, height = 0;
-    std::string text;   // caption, or an entry's current value (Windows-1252)
-    int value = -1;     // check box: 1 ticked, 0 not
-    int selected = 0;   // lists: selected row, 0 none
-    int rowHeight = 0;  // lists: 0 = the list's own
+    std::string text;               // caption, or an entry's current value (Windows-1252)
+    int value = -1;                 // check box: 1 ticked, 0 not
+    int selected = 0;               // lists: selected row, 0 none
+    int rowHeight = 0;              // lists: 0 = the list's own
     std::vector<RowSnapshot> rows;  // lists: every row of the bound queue
 };
 

@@ -70,14 +70,14 @@ struct FixedText {
 // A NUL-terminated text: whatever is set is cut at its first NUL, and reading
 // never goes past the end.
 class NulText {
-public:
+  public:
     NulText() = default;
     explicit NulText(std::string_view text) { set(text); }
     void set(std::string_view text) { value_.assign(text.substr(0, text.find('\0'))); }
     std::string_view view() const { return value_; }
     const char* c_str() const { return value_.c_str(); }
 
-private:
+  private:
     std::string value_;
 };
 

@@ -34,8 +34,8 @@ inline constexpr std::size_t kStackFloor = 512 * 1024;
 // NUL-terminated for as long as it runs. `name` is the procedure's exported
 // name, for the journal.
 ThreadNumber startThread(Procedure procedure, std::size_t stackSize, std::string_view name = {});
-ThreadNumber startThread(TextProcedure procedure, std::size_t stackSize,
-                         std::string_view argument, std::string_view name = {});
+ThreadNumber startThread(TextProcedure procedure, std::size_t stackSize, std::string_view argument,
+                         std::string_view name = {});
 
 // Threads started by startThread that have not ended yet.
 int runningThreads();

@@ -24,7 +24,7 @@
 namespace rt {
 
 class Window {
-public:
+  public:
     explicit Window(WindowLayout layout);
     ~Window();  // closes the window if it is open
     Window(const Window&) = delete;
@@ -114,7 +114,7 @@ public:
     // Keys pressed into the window, in order, for tests.
     const std::vector<int>& pressedKeysForTesting() const { return pressedKeys_; }
 
-private:
+  private:
     struct ControlState;
     ControlState* state(int control);
     const ControlState* state(int control) const;

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "runtime/Backend.h"
+#include "runtime/Window.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+rt::WindowLayout plainLayout() {
+    rt::WindowLayout l;
+    l.width = 100;
+    l.height = 50;
+    return l;
+}
+
+// No backend: windows wait for what other threads post, as a host's would.
+class Events : public ::testing::Test {
+  protected:
+    void SetUp() override { rt::setBackend(nullptr); }
+};
+
+TEST_F(Events, PostsFromManyThreadsArriveCompleteAndInOrderPerSender) {
+    constexpr int kSenders = 6, kEach = 500;
+    rt::Window window(plainLayout());
+    window.open();
+    std::vector<std::thread> senders;
+    for (int s = 0; s < kSenders; ++s) {
+        senders.emplace_back([&, s] {
+            for (int i = 0; i < kEach; ++i) {
+                rt::Event e = rt::Event::user(rt::kFirstUserEvent);
+                e.key = s;    // which sender
+                e.value = i;  // its sequence
+                window.post(e);
+            }
+        });
+    }
+    std::map<int, int> next;
+    for (int got = 0; got < kSenders * kEach; ++got) {
+        const rt::Event e = window.waitEvent();
+        ASSERT_EQ(e.kind, rt::EventKind::User);
+        ASSERT_EQ(e.value, next[e.key]) << "sender " << e.key;
+        next[e.key]++;
+    }
+    for (auto& t : senders) t.join();
+    for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kEach);
+}
+
+TEST_F(Events, EventsForABlockedWindowWaitUntilTheNestedOneCloses) {
+    rt::Window outer(plainLayout());
+    outer.open();
+    auto nested = std::make_unique<rt::Window>(plainLayout());
+    nested->open(&outer);
+
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i) outer.post(rt::Event::user(99999 + i));
+        nested->post(rt::Event::user(1));
+    });
+    poster.join();
+    // The nested window sees only its own event, though it came last.
+    EXPECT_EQ(nested->waitEvent().number, 1);
+    ASSERT_NE(outer.lastSnapshot(), nullptr);
+    EXPECT_TRUE(outer.lastSnapshot()->blocked);
+    nested.reset();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(outer.waitEvent().number, 99999 + i);
+}
+
+TEST_F(Events, EventsForAClosedWindowAreDroppedAndCounted) {
+    const auto before = rt::droppedEvents();
+    rt::WindowId gone;
+    {
+        rt::Window w(plainLayout());
+        w.open();
+        w.post(rt::Event::user(5));
+        w.post(rt::Event::user(6));
+        gone = w.id();
+    }
+    rt::post(gone, rt::Event::user(7));
+    EXPECT_EQ(rt::droppedEvents() - before, 3u);
+
+    rt::Window next(plainLayout());
+    next.open();
+    next.post(rt::Event::user(8));
+    EXPECT_EQ(next.waitEvent().number, 8);  // nothing of the old window leaks in
+}
+
+TEST_F(Events, PostingToAThreadReachesItsFirstOpenWindow) {
+    std::promise<rt::ThreadNumber> started;
+    std::promise<int> received;
+    std::thread owner([&] {
+        rt::Window first(plainLayout());
+        first.open();
+        rt::Window second(plainLayout());
+        second.open();
+        started.set_value(rt::currentThread());
+        second.close();
+        received.set_value(first.waitEvent().number);
+    });
+    const rt::ThreadNumber thread = started.get_future().get();
+    EXPECT_TRUE(rt::postToThread(thread, rt::Event::user(99999)));
+    auto result = received.get_future();
+    ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(result.get(), 99999);
+    owner.join();
+    EXPECT_FALSE(rt::postToThread(thread, rt::Event::user(1)));
+}
+
+}  // namespace

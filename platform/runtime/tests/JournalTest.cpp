@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "runtime/Journal.h"
+
+namespace {
+
+std::vector<std::string> readLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+class Journal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = ::testing::TempDir() + "journal-" + std::to_string(getpid()) + ".jsonl";
+        std::remove(path.c_str());
+    }
+    void TearDown() override {
+        rt::closeJournal();
+        rt::setJournalFailureHandler(nullptr);
+        std::remove(path.c_str());
+    }
+    std::string path;
+};
+
+TEST_F(Journal, IsOffUntilOpened) {
+    rt::journal("O_VERIFI", {{"answer", 1}});
+    EXPECT_FALSE(rt::journalOpen());
+    std::ifstream in(path);
+    EXPECT_FALSE(in.good());
+}
+
+TEST_F(Journal, WritesOneJsonObjectPerLineInUtf8) {
+    ASSERT_TRUE(rt::openJournal(path));
+    rt::journal("ZUR_GENAYUDA", {{"title",
+                                  "M\xF3"
+                                  "dulo de Politicas"},
+                                 {"quoted", "say \"hi\"\n"},
+                                 {"stack", 25000},
+                                 {"shown", false}});
+    rt::closeJournal();
+    const auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& l = lines[0];
+    EXPECT_EQ(l.rfind("{\"time\":\"", 0), 0u);
+    EXPECT_NE(l.find("\"thread\":1,"), std::string::npos);
+    EXPECT_NE(l.find("\"entry\":\"ZUR_GENAYUDA\""), std::string::npos);
+    EXPECT_NE(l.find("\"title\":\"M\xC3\xB3"
+                     "dulo de Politicas\""),
+              std::string::npos);
+    EXPECT_NE(l.find("\"quoted\":\"say \\\"hi\\\"\\n\""), std::string::npos);
+    EXPECT_NE(l.find("\"stack\":25000"), std::string::npos);
+    EXPECT_NE(l.find("\"shown\":false}"), std::string::npos);
+}
+
+TEST_F(Journal, ConcurrentWritersNeverInterleaveLines) {
+    ASSERT_TRUE(rt::openJournal(path));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                rt::journal("START", {{"writer", t}, {"text", std::string(300, 'x')}});
+        });
+    for (auto& w : writers) w.join();
+    rt::closeJournal();
+    const auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 800u);
+    for (const auto& l : lines) {
+        ASSERT_EQ(l.front(), '{');
+        ASSERT_EQ(l.back(), '}');
+    }
+}
+
+TEST_F(Journal, AFailedWriteIsReportedOnce) {
+    ASSERT_TRUE(rt::openJournal("/dev/full"));
+    std::atomic<int> reports{0};
+    std::string reason;
+    rt::setJournalFailureHandler([&](const std::string& r) {
+        reports++;
+        reason = r;
+    });
+    rt::journal("NOTIFY", {{"code", 1}});
+    rt::journal("NOTIFY", {{"code", 2}});
+    EXPECT_EQ(reports, 1);
+    EXPECT_NE(reason.find("/dev/full"), std::string::npos);
+}
+
+}  // namespace
