@@ -46,8 +46,13 @@ inline constexpr std::size_t kQvariaWindowRequestOffset = 317;
 
 extern "C" {
 
+// KVOR_INIT keeps the host's managers (either may be null) until KVOR_KILL,
+// which forgets them. Each writes a journal line.
 void KVOR_INIT(ErrorClass* errors, INIClass* ini);
 void KVOR_KILL();
+// The managers KVOR_INIT kept; null before it and after KVOR_KILL.
+ErrorClass* KVOR_Errors();
+INIClass* KVOR_INI();
 
 // Width of a fixed-width text global; 0 for a NUL-terminated one.
 std::size_t KVOR_TextWidth(int global);
