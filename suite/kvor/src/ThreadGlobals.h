@@ -11,7 +11,7 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 #include "FileLabels.h"
 #include "classlib/FileManager.h"
@@ -35,7 +35,9 @@ class ThreadGlobals {
     FileManager* file(FileIndex index);
 
   private:
-    std::array<std::unique_ptr<FileManager>, kFileCount> files_;
+    // In place rather than one allocation each: binding all 350 is on the
+    // module's INIT path.
+    std::array<std::optional<FileManager>, kFileCount> files_;
 };
 
 }  // namespace kvor
