@@ -1,0 +1,83 @@
+// The exported calls of koblib.h, answered by the process's Security, which
+// the load hook makes from the settings and the unload hook destroys.
+
+#include <algorithm>
+
+#include "CompaniesWindow.h"
+#include "DefinitionWindow.h"
+#include "Security.h"
+#include "Settings.h"
+#include "koblib.h"
+#include "kvor.h"
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+namespace {
+
+koblib::Security* security = nullptr;
+
+__attribute__((constructor)) void load() {
+    security = new koblib::Security(koblib::readSettings());
+}
+
+__attribute__((destructor)) void unload() {
+    delete security;
+    security = nullptr;
+}
+
+std::string_view view(KobText text) {
+    return text.data ? std::string_view(text.data, text.size) : std::string_view();
+}
+
+KobAnswer answer(std::string_view text) {
+    KobAnswer a{};
+    a.size = std::min(text.size(), sizeof a.text);
+    text.copy(a.text, a.size);
+    return a;
+}
+
+std::string global(KvorText which) {
+    char text[kKvorNulTextCapacity + 1];
+    const std::size_t size = KVOR_GetText(which, text, sizeof text);
+    return std::string(text, size);
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user) {
+    return security->verify(view(procedure), view(application), view(user));
+}
+
+KobAnswer LEERSPR(KobText procedure, KobText application) {
+    return answer(security->procedureSecurity(view(procedure), view(application)));
+}
+
+KobAnswer LEERSCC(KobText group, KobText control, KobText procedure, KobText application,
+                  int option) {
+    return answer(security->controlSecurity(view(group), view(control), view(procedure),
+                                            view(application), option));
+}
+
+void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText underscoreName) {
+    security->record(view(procedure), view(module), view(application), view(underscoreName));
+}
+
+void KOB045(rt::QueueBase* controls, rt::QueueBase* fields) {
+    const std::string procedure(rt::rtrim(global(KOB_PROCESO)));
+    koblib::DefinitionWindow window(procedure, controls, fields);
+    rt::journal("KOB045", {{"procedure", procedure},
+                           {"controls", window.controlCount()},
+                           {"fields", window.fieldCount()}});
+    window.run();
+}
+
+void KOB070() {
+    const std::string user = global(KOB_USUARIO);
+    const auto companies = security->companies(user);
+    rt::journal("KOB070", {{"user", user}, {"companies", companies.size()}});
+    koblib::CompaniesWindow(companies).run();
+}
+
+}  // extern "C"

@@ -1,0 +1,260 @@
+// libkoblib.so as a host loads it: its settings read at load, the exported
+// calls, its two windows, and a dlclose that really unloads it. This program
+// does not link KOBLIB; it loads it by path.
+
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "Environment.h"
+#include "TempFolder.h"
+#include "koblib.h"
+#include "kvor.h"
+#include "runtime/HeadlessBackend.h"
+#include "runtime/Thread.h"
+#include "suite/testing/JournalFile.h"
+
+namespace koblib {
+namespace {
+
+using ::testing::ElementsAre;
+
+KobText text(const std::string& s) {
+    return {s.data(), s.size()};
+}
+std::string said(const KobAnswer& a) {
+    return {a.text, a.size};
+}
+
+class Library {
+  public:
+    Library() {
+        handle_ = dlopen(KOBLIB_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) return;
+        verify = reinterpret_cast<decltype(verify)>(dlsym(handle_, "O_VERIFI"));
+        procedureSecurity =
+            reinterpret_cast<decltype(procedureSecurity)>(dlsym(handle_, "LEERSPR"));
+        controlSecurity = reinterpret_cast<decltype(controlSecurity)>(dlsym(handle_, "LEERSCC"));
+        record = reinterpret_cast<decltype(record)>(dlsym(handle_, "O_TRAERTF"));
+        kob045 = reinterpret_cast<decltype(kob045)>(dlsym(handle_, "KOB045"));
+        kob070 = reinterpret_cast<decltype(kob070)>(dlsym(handle_, "KOB070"));
+    }
+    ~Library() { unload(); }
+    Library(const Library&) = delete;
+    Library& operator=(const Library&) = delete;
+
+    bool loaded() const {
+        return handle_ && verify && procedureSecurity && controlSecurity && record && kob045 &&
+               kob070;
+    }
+    // True when the library is gone from the process afterwards.
+    bool unload() {
+        if (handle_) dlclose(handle_);
+        handle_ = nullptr;
+        void* again = dlopen(KOBLIB_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+        if (again) dlclose(again);
+        return again == nullptr;
+    }
+
+    decltype(&::O_VERIFI) verify = nullptr;
+    decltype(&::LEERSPR) procedureSecurity = nullptr;
+    decltype(&::LEERSCC) controlSecurity = nullptr;
+    decltype(&::O_TRAERTF) record = nullptr;
+    decltype(&::KOB045) kob045 = nullptr;
+    decltype(&::KOB070) kob070 = nullptr;
+
+  private:
+    void* handle_ = nullptr;
+};
+
+class LibraryTest : public ::testing::Test {
+  protected:
+    LibraryTest() {
+        environment_.set("HOME", folder_ / "home");
+        environment_.set("XDG_CONFIG_HOME", folder_ / "config");
+        environment_.set("XDG_DATA_HOME", folder_ / "data");
+    }
+
+    std::string defaultStore() const { return folder_ / "data/tezra/koblib.sqlite"; }
+
+    testing::TempFolder folder_;
+    testing::Environment environment_;
+    const std::string app_ = "TEZRA       ";
+    const std::string menu_ = "Tezra:TreeApp";
+};
+
+TEST_F(LibraryTest, WithNoSettingTheDefaultStoreIsMadeOnFirstUse) {
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    EXPECT_FALSE(std::filesystem::exists(defaultStore()));
+
+    KVOR_SetByte(KOB_A_MOD, 0);
+    EXPECT_EQ(library.verify(text(menu_), text(app_), text("demo")), 1);
+    EXPECT_EQ(KVOR_GetByte(KOB_A_MOD), 1);
+    EXPECT_EQ(said(library.procedureSecurity(text(menu_), text(app_))), "0");
+    EXPECT_EQ(said(library.controlSecurity(text("0001"), text("?LIST1"), text(menu_), text(app_),
+                                           kKobNoOption)),
+              "  ");
+    library.record(text(menu_), text("TEZRA"), text(app_), text("Tezra_TreeApp"));
+    // Null texts are empty ones: no procedure, nothing allowed.
+    EXPECT_EQ(library.verify({nullptr, 40}, {nullptr, 12}, {nullptr, 0}), 0);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(defaultStore().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    auto store = testing::openStore(defaultStore());
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(store->knownProcedures().value().size(), 1u);
+    EXPECT_EQ(store->knownProcedures().value()[0].underscoreName, "Tezra_TreeApp");
+    store.reset();
+
+    EXPECT_TRUE(library.unload());
+}
+
+TEST_F(LibraryTest, ANamedStoreMustExistAndIsNeverCreated) {
+    const std::string named = folder_ / "office/koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+
+    suite::testing::JournalFile journal;
+    ASSERT_TRUE(journal.opened());
+    ::testing::internal::CaptureStderr();
+    KVOR_SetByte(KOB_A_ADI, 1);
+    EXPECT_EQ(library.verify(text(menu_), text(app_), text("demo")), 0);
+    EXPECT_EQ(KVOR_GetByte(KOB_A_ADI), 0);
+    EXPECT_EQ(said(library.procedureSecurity(text(menu_), text(app_))), "1");
+    EXPECT_EQ(said(library.controlSecurity(text("0001"), text("?LIST1"), text(menu_), text(app_),
+                                           kKobNoOption)),
+              "1 ");
+    library.record(text(menu_), text("TEZRA"), text(app_), text("Tezra_TreeApp"));
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errors, "koblib: store " + named + " does not exist\n");
+    EXPECT_THAT(journal.entriesOf("KOBLIB"),
+                ElementsAre(R"("entry":"KOBLIB","problem":"koblib: store )" + named +
+                            R"( does not exist")"));
+    EXPECT_FALSE(std::filesystem::exists(named));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "office"));
+    EXPECT_FALSE(std::filesystem::exists(defaultStore()));
+    EXPECT_TRUE(library.unload());
+}
+
+TEST_F(LibraryTest, Kob045ShowsTheProcedureAndItsControlsOverTheCallersWindow) {
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    KVOR_SetText(KOB_PROCESO, menu_.data(), menu_.size());
+
+    rt::Queue<KobControlRecord> controls;
+    for (const char* name : {"?LIST1", "?BUTTON7", "?loc:find"}) {
+        std::memset(controls.buffer().NOMBRECONTROL, ' ', sizeof(KobControlRecord::NOMBRECONTROL));
+        std::memcpy(controls.buffer().NOMBRECONTROL, name, std::strlen(name));
+        controls.append();
+    }
+    controls.load(2);
+    rt::Queue<KobFieldRecord> fields;
+    std::memset(&fields.buffer(), ' ', sizeof(KobFieldRecord));
+    std::memcpy(fields.buffer().NOMBRECAMPO, "NOMBRE", 6);
+    std::memcpy(fields.buffer().ARCHIVO, "CLIENTES", 8);
+    fields.append();
+
+    rt::WindowLayout callerLayout;
+    callerLayout.title = "Politicas";
+    rt::Window caller(callerLayout);
+    caller.open();
+    caller.publish();
+
+    rt::HeadlessBackend backend;
+    rt::WindowSnapshot seen;
+    bool callerBlocked = false;
+    backend.then([&](rt::HeadlessUser& user) {
+        seen = user.seen();
+        const auto below = backend.lastSnapshotOf(caller.id());
+        callerBlocked = below && below->blocked;
+        user.press(6);  // "&Cerrar"
+    });
+    rt::setBackend(&backend);
+    suite::testing::JournalFile journal;
+    library.kob045(&controls, &fields);
+    rt::setBackend(nullptr);
+
+    EXPECT_EQ(seen.title, "Seguridad de Tezra:TreeApp");
+    EXPECT_TRUE(callerBlocked);
+    std::vector<std::string> shown;
+    for (const auto& control : seen.controls)
+        for (const auto& row : control.rows) shown.push_back(row.text);
+    EXPECT_THAT(shown, ElementsAre("?LIST1", "?BUTTON7", "?loc:find", "NOMBRE (CLIENTES)"));
+    const auto* close = seen.control(6);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text, "&Cerrar");
+    EXPECT_EQ(backend.closed(), 1);  // its own window, not the caller's
+    EXPECT_TRUE(caller.isOpen());
+    // The caller's queue is as it was handed over.
+    EXPECT_EQ(controls.position(), 2);
+    EXPECT_EQ(std::string(controls.buffer().NOMBRECONTROL, 8), "?BUTTON7");
+    EXPECT_THAT(journal.entriesOf("KOB045"),
+                ElementsAre(R"("entry":"KOB045","procedure":"Tezra:TreeApp","controls":3,)"
+                            R"("fields":1)"));
+    caller.close();
+}
+
+TEST_F(LibraryTest, Kob070ListsTheCompaniesTheUserMayReachOnItsOwnThread) {
+    const std::string named = folder_ / "koblib.sqlite";
+    {
+        auto store = testing::newStore(named);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store
+                        ->addCompany("01",
+                                     "Compa\xF1\xED"
+                                     "a Norte")
+                        .ok());
+        ASSERT_TRUE(store->addCompany("02", "Sur").ok());
+        ASSERT_TRUE(store->addCompany("03", "Oeste").ok());
+        ASSERT_TRUE(store->allowCompany(std::string("ana"), "03").ok());
+        ASSERT_TRUE(store->allowCompany(std::nullopt, "01").ok());
+        ASSERT_TRUE(store->allowCompany(std::string("luis"), "02").ok());
+    }
+    environment_.set("KOBLIB_STORE", named);
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    KVOR_SetText(KOB_USUARIO, "ana", 3);
+
+    std::mutex mutex;
+    rt::WindowSnapshot seen;
+    rt::ThreadNumber shownOn = 0;
+    rt::HeadlessBackend backend;
+    backend.then([&](rt::HeadlessUser& user) {
+        std::lock_guard lock(mutex);
+        seen = user.seen();
+        shownOn = rt::currentThread();
+        user.press(2);  // "&Cerrar"
+    });
+    rt::setBackend(&backend);
+    suite::testing::JournalFile journal;
+    const rt::ThreadNumber started = rt::startThread(library.kob070, 25000, "KOB070");
+    ASSERT_NE(started, 0);
+    ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+    rt::setBackend(nullptr);
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(shownOn, started);
+    EXPECT_EQ(seen.title, "Compa\xF1ias de Acceso");
+    const auto* list = seen.control(1);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> rows;
+    for (const auto& row : list->rows) rows.push_back(row.text);
+    EXPECT_THAT(rows, ElementsAre("01  Compa\xF1\xED"
+                                  "a Norte",
+                                  "03  Oeste"));
+    EXPECT_EQ(backend.closed(), 1);
+    EXPECT_THAT(journal.entriesOf("KOB070"),
+                ElementsAre(R"("entry":"KOB070","user":"ana","companies":2)"));
+}
+
+}  // namespace
+}  // namespace koblib

@@ -1,0 +1,394 @@
+// The answers of the security calls against real stores: grants and rights,
+// procedure and control security, recording procedures, failing closed on
+// every kind of unusable store, and calls from several threads at once.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "Security.h"
+#include "TempFolder.h"
+#include "koblib.h"
+#include "kvor.h"
+#include "suite/testing/JournalFile.h"
+
+namespace koblib {
+namespace {
+
+using testing::BadFile;
+using ::testing::ElementsAre;
+using testing::TempFolder;
+
+using namespace std::string_literals;
+
+// Quotes, semicolons, SQL and a NUL: data like any other name.
+const std::string kSqlProcedure = "a'b;DROP TABLE grants;--\0x\""s;
+const std::string kSqlUser = "o'brien\"; --";
+
+struct Seen {
+    int answer;
+    Rights rights;
+};
+
+Rights rightsInKvor() {
+    return {KVOR_GetByte(KOB_A_ADI) == 1, KVOR_GetByte(KOB_A_MOD) == 1,
+            KVOR_GetByte(KOB_A_BOR) == 1, KVOR_GetByte(KOB_A_VERONLY) == 1};
+}
+
+// A value no answer uses, so a right left unwritten shows.
+void scribbleRights() {
+    for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY}) KVOR_SetByte(right, 7);
+}
+
+bool rightsAllZero() {
+    return KVOR_GetByte(KOB_A_ADI) == 0 && KVOR_GetByte(KOB_A_MOD) == 0 &&
+           KVOR_GetByte(KOB_A_BOR) == 0 && KVOR_GetByte(KOB_A_VERONLY) == 0;
+}
+
+bool operator==(const Rights& a, const Rights& b) {
+    return a.add == b.add && a.change == b.change && a.remove == b.remove &&
+           a.viewOnly == b.viewOnly;
+}
+
+Settings named(const std::string& path, int timeoutMs = 1000) {
+    return {path, StoreOrigin::Named, timeoutMs, {}};
+}
+
+// ana: her own rights on the menu, every right elsewhere in TEZRA. luis:
+// view only, everywhere. Everybody: the policy definition in any application.
+void fillStore(Store& store) {
+    ASSERT_TRUE(store.grant({"TEZRA", "ana", "Tezra:TreeApp"}, {true, false, true, false}).ok());
+    ASSERT_TRUE(store.grant({"TEZRA", "ana", std::nullopt}, {true, true, true, false}).ok());
+    ASSERT_TRUE(
+        store.grant({std::nullopt, "luis", std::nullopt}, {false, false, false, true}).ok());
+    ASSERT_TRUE(
+        store.grant({std::nullopt, std::nullopt, "Polit:Definici\xF3n"}, {true, true, false, false})
+            .ok());
+    ASSERT_TRUE(store.grant({"TEZRA", kSqlUser, kSqlProcedure}, {true, true, true, true}).ok());
+    ASSERT_TRUE(store.defineSecurity("Tezra:TreeApp", "TEZRA").ok());
+    ASSERT_TRUE(store.setControl("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", "1D").ok());
+    ASSERT_TRUE(store.setControl("ADM", "?LIST2", "Tezra:TreeApp", "TEZRA", "2X").ok());
+    ASSERT_TRUE(store.setControl("VEN", "?loc:find", "Tezra:TreeApp", "TEZRA", "1 ").ok());
+}
+
+class SecurityTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto store = testing::newStore(path_);
+        ASSERT_NE(store, nullptr);
+        fillStore(*store);
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_ / "koblib.sqlite";
+    Security security_{named(path_)};
+};
+
+TEST_F(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
+    struct Case {
+        std::string procedure, application, user;
+        Seen expected;
+    };
+    const Rights none{}, menu{true, false, true, false}, all{true, true, true, false},
+        view{false, false, false, true};
+    const std::vector<Case> cases = {
+        {"Tezra:TreeApp", "TEZRA       ", "ana", {1, menu}},
+        {"TEZRA:TREEAPP", "TEZRA", "ana", {1, menu}},             // case does not count
+        {"tezra:treeapp   ", "TEZRA", "ana", {1, menu}},          // nor trailing blanks
+        {"Tezra:TreeApp", "TEZRA       JUNK", "ana", {1, menu}},  // the code is 12 characters
+        {"Tezra:TreeApp", "TEZRA", "ana\0after"s, {1, menu}},     // the user ends at a NUL
+        {"Zur:BrwThy", "TEZRA", "ana", {1, all}},                 // her grant for all of TEZRA
+        {"Zur:BrwThy", "QUVO", "ana", {0, none}},
+        {"Tezra:TreeApp", "TEZRA", "ANA", {0, none}},  // users are compared exactly
+        {"Tezra:TreeApp", "QUVO", "luis", {1, view}},
+        {"POLIT:DEFINICI\xD3N", "QUVO", "pedro", {1, {true, true, false, false}}},
+        {"Tezra:TreeApp", "TEZRA", "pedro", {0, none}},
+        {"", "TEZRA", "luis", {0, none}},  // no procedure: nothing to allow
+        {kSqlProcedure, "TEZRA", kSqlUser, {1, {true, true, true, true}}},
+        {"a'b;DROP TABLE grants;--", "TEZRA", kSqlUser, {0, none}},
+        {"' OR '1'='1", "TEZRA", "' OR '1'='1", {0, none}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.procedure + " / " + c.application + " / " + c.user);
+        scribbleRights();
+        EXPECT_EQ(security_.verify(c.procedure, c.application, c.user), c.expected.answer);
+        EXPECT_TRUE(rightsInKvor() == c.expected.rights);
+        if (!c.expected.answer) {
+            EXPECT_TRUE(rightsAllZero());
+        }
+    }
+    // The names holding SQL did nothing to the tables.
+    EXPECT_EQ(security_.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+}
+
+TEST_F(SecurityTest, ProcedureAndControlSecurity) {
+    EXPECT_EQ(security_.procedureSecurity("Tezra:TreeApp", "TEZRA       "), "1");
+    EXPECT_EQ(security_.procedureSecurity("TEZRA:TREEAPP", "TEZRA"), "1");
+    EXPECT_EQ(security_.procedureSecurity("Tezra:TreeApp", "QUVO"), "0");
+    EXPECT_EQ(security_.procedureSecurity("Zur:BrwThy", "TEZRA"), "0");
+    EXPECT_EQ(security_.procedureSecurity(kSqlProcedure, "TEZRA"), "0");
+
+    struct Case {
+        std::string group, control;
+        int option;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"ADM ", "?loc:find", kKobNoOption, "1D"},
+        {"ADM", "?LOC:FIND", 0, "1D"},  // the option changes nothing
+        {"ADM ", "?loc:find", 7, "1D"},
+        {"ADM ", "?list2", kKobNoOption, "2X"},
+        {"VEN ", "?loc:find", kKobNoOption, "1 "},
+        {"VEN ", "?LIST2", kKobNoOption, "  "},  // nothing stored: unrestricted
+        {"ADMX", "?loc:find", kKobNoOption, "  "},
+        {"ADM ", "?loc:find'--", kKobNoOption, "  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group + " / " + c.control);
+        EXPECT_EQ(security_.controlSecurity(c.group, c.control, "Tezra:TreeApp", "TEZRA       ",
+                                            c.option),
+                  c.expected);
+    }
+    EXPECT_EQ(security_.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "QUVO", 0), "  ");
+}
+
+TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
+    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    security_.record("TEZRA:TREEAPP  ", "OTRO", "TEZRA", "X");
+    security_.record(kSqlProcedure, "M';--", "TEZRA", "a_b");
+    security_.record("", "TEZRA", "TEZRA", "");  // no name: nothing to record
+
+    auto store = testing::openStore(path_);
+    ASSERT_NE(store, nullptr);
+    const auto known = store->knownProcedures();
+    ASSERT_TRUE(known.ok());
+    std::vector<std::string> rows;
+    for (const auto& p : known.value())
+        rows.push_back(p.application + "|" + p.name + "|" + p.module + "|" + p.underscoreName);
+    EXPECT_THAT(rows, ElementsAre("TEZRA|" + kSqlProcedure + "|M';--|a_b",
+                                  "TEZRA|Tezra:TreeApp|TEZRA|Tezra_TreeApp"));
+}
+
+TEST_F(SecurityTest, EveryCallWritesItsJournalLine) {
+    suite::testing::JournalFile journal;
+    ASSERT_TRUE(journal.opened());
+    security_.verify("Tezra:TreeApp", "TEZRA       ", "ana");
+    security_.verify("Tezra:TreeApp", "TEZRA       ", "pedro");
+    security_.procedureSecurity("Tezra:TreeApp", "TEZRA       ");
+    security_.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA       ", kKobNoOption);
+    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    const std::string app = R"("application":"TEZRA       ")";
+    EXPECT_THAT(
+        journal.entries(),
+        ElementsAre(R"("entry":"O_VERIFI","procedure":"Tezra:TreeApp",)" + app +
+                        R"(,"user":"ana","answer":1,"add":true,"change":false,"delete":true,)"
+                        R"("viewOnly":false,"failClosed":false)",
+                    R"("entry":"O_VERIFI","procedure":"Tezra:TreeApp",)" + app +
+                        R"(,"user":"pedro","answer":0,"add":false,"change":false,"delete":false,)"
+                        R"("viewOnly":false,"failClosed":false)",
+                    R"("entry":"LEERSPR","procedure":"Tezra:TreeApp",)" + app +
+                        R"(,"answer":"1","failClosed":false)",
+                    R"("entry":"LEERSCC","group":"ADM ","control":"?loc:find",)"
+                    R"("procedure":"Tezra:TreeApp",)" +
+                        app + R"(,"option":-1,"answer":"1D","failClosed":false)",
+                    R"("entry":"O_TRAERTF","procedure":"Tezra:TreeApp","module":"TEZRA",)" + app +
+                        R"(,"underscoreName":"Tezra_TreeApp","recorded":true)"));
+}
+
+// Several threads asking at once all get their own right answers.
+TEST_F(SecurityTest, ConcurrentCallsAnswerRightly) {
+    constexpr int kThreads = 8, kRounds = 100, kProcedures = 10;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (security_.verify("Tezra:TreeApp", "TEZRA", "ana") != 1) ++wrong;
+                if (security_.verify("Tezra:TreeApp", "TEZRA", "pedro") != 0) ++wrong;
+                if (security_.procedureSecurity("Tezra:TreeApp", "TEZRA") != "1") ++wrong;
+                if (security_.controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", 0) !=
+                    "1D")
+                    ++wrong;
+                security_.record(
+                    "Proc:T" + std::to_string(t) + "_" + std::to_string(round % kProcedures),
+                    "TEZRA", "TEZRA", "x");
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    auto store = testing::openStore(path_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->knownProcedures().value().size(), std::size_t{kThreads * kProcedures});
+}
+
+// What a store that cannot be used answers, however it came to be so.
+enum class Breakage { BadFileFound, RemovedWhileOpen };
+
+struct FailClosedCase {
+    Breakage breakage;
+    BadFile bad;
+};
+
+std::string caseName(const FailClosedCase& c) {
+    return c.breakage == Breakage::RemovedWhileOpen ? "removed while open" : testing::nameOf(c.bad);
+}
+
+TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
+    const std::vector<FailClosedCase> cases = {
+        {Breakage::BadFileFound, BadFile::Missing},
+        {Breakage::BadFileFound, BadFile::Empty},
+        {Breakage::BadFileFound, BadFile::NotADatabase},
+        {Breakage::BadFileFound, BadFile::OtherDatabase},
+        {Breakage::BadFileFound, BadFile::Newer},
+        {Breakage::BadFileFound, BadFile::Corrupt},
+        {Breakage::BadFileFound, BadFile::NoTables},
+        {Breakage::RemovedWhileOpen, BadFile::Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(caseName(c));
+        TempFolder folder;
+        const std::string path = folder / "koblib.sqlite";
+        Security security(named(path));
+        if (c.breakage == Breakage::RemovedWhileOpen) {
+            auto store = testing::newStore(path);
+            ASSERT_TRUE(store->grant({}, {true, true, true, true}).ok());
+            store.reset();
+            ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+            std::filesystem::remove(path);
+        } else {
+            testing::makeBadFile(c.bad, path);
+        }
+        const bool existed = std::filesystem::exists(path);
+        const std::string bytes = testing::contentsOf(path);
+
+        suite::testing::JournalFile journal;
+        ASSERT_TRUE(journal.opened());
+        ::testing::internal::CaptureStderr();
+        std::size_t saidAfterFirstRound = 0;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            scribbleRights();
+            EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+            EXPECT_TRUE(rightsAllZero());
+            EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
+            EXPECT_EQ(security.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA", 0),
+                      "1 ");
+            security.record("Tezra:TreeApp", "TEZRA", "TEZRA", "Tezra_TreeApp");
+            EXPECT_TRUE(security.companies("ana").empty());
+            if (round == 1) saidAfterFirstRound = journal.entriesOf("KOBLIB").size();
+        }
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+
+        // Nothing was created, recorded or repaired, and nothing was left beside it.
+        EXPECT_EQ(std::filesystem::exists(path), existed);
+        EXPECT_EQ(testing::contentsOf(path), bytes);
+        EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) ==
+                      std::filesystem::directory_iterator(),
+                  !existed);
+
+        // Why, said once per reason: the second round said nothing new.
+        const auto said = journal.entriesOf("KOBLIB");
+        EXPECT_GE(said.size(), 1u);
+        EXPECT_EQ(said.size(), saidAfterFirstRound);
+        std::size_t lines = 0;
+        for (char ch : stderrText) lines += ch == '\n';
+        EXPECT_EQ(lines, said.size()) << stderrText;
+        EXPECT_THAT(stderrText, ::testing::HasSubstr(path));
+        for (const auto& line : journal.entriesOf("O_VERIFI"))
+            EXPECT_THAT(line, ::testing::EndsWith(R"("failClosed":true)"));
+    }
+}
+
+TEST(SecurityReopenTest, ANamedStoreThatAppearsLaterIsUsed) {
+    TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    Security security(named(path));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("does not exist"));
+    ASSERT_TRUE(testing::newStore(path)->grant({}, {true, true, true, false}).ok());
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+}
+
+// The call that finds the file replaced refuses; the next one reads the new file.
+TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
+    TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    ASSERT_TRUE(testing::newStore(path)->grant({{}, "ana", {}}, {true, true, true, false}).ok());
+    Security security(named(path));
+    ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+
+    const std::string replacement = folder / "replacement.sqlite";
+    ASSERT_TRUE(
+        testing::newStore(replacement)->grant({{}, "bob", {}}, {true, false, false, false}).ok());
+    std::filesystem::rename(replacement, path);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "bob"), 0);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("was replaced while open"));
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "bob"), 1);
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+}
+
+// Locked by another program past the timeout: refused for now, and answered
+// again once the lock goes, on the same connection.
+TEST(SecurityReopenTest, ALockedStoreIsRefusedWhileLocked) {
+    TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    ASSERT_TRUE(testing::newStore(path)->grant({}, {true, true, true, false}).ok());
+    Security security(named(path, 20));
+    ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+    EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr("locked"));
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+}
+
+TEST(SecurityDefaultStoreTest, CreatedOnceOnFirstUseAndNeverAgain) {
+    TempFolder folder;
+    const std::string path = folder / "data/tezra/koblib.sqlite";
+    Security security({path, StoreOrigin::Default, 1000, {}});
+    EXPECT_FALSE(std::filesystem::exists(path));  // nothing happens before the first call
+
+    scribbleRights();
+    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA       ", "whoever"), 1);
+    EXPECT_TRUE(rightsInKvor() == (Rights{true, true, true, false}));
+    EXPECT_EQ(security.verify("KOB045", "OTRA", ""), 1);
+    EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA       "), "0");
+    EXPECT_EQ(security.controlSecurity("0001", "?LIST1", "Tezra:TreeApp", "TEZRA", 0), "  ");
+    const auto companies = security.companies("whoever");
+    ASSERT_EQ(companies.size(), 2u);
+    EXPECT_EQ(companies[0].code, "01");
+    EXPECT_EQ(companies[0].name,
+              "Compa\xF1\xED"
+              "a Principal");
+
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::filesystem::remove(path);
+    ::testing::internal::CaptureStderr();
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "whoever"), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    ::testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
+}  // namespace koblib

@@ -1,0 +1,101 @@
+// Where the settings put the store, and how long it waits for a lock.
+
+#include <gtest/gtest.h>
+
+#include "Environment.h"
+#include "Settings.h"
+#include "TempFolder.h"
+
+namespace koblib {
+namespace {
+
+using testing::TempFolder;
+
+struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;  // "~" stands for the test's folder
+    const char* ini;                                 // null: no INI file
+    std::string expectedPath;                        // "~" as above; empty: none
+    StoreOrigin expectedOrigin;
+    int expectedTimeout = kDefaultBusyTimeoutMs;
+    bool expectProblem = false;
+};
+
+std::string expand(const std::string& text, const std::string& folder) {
+    return !text.empty() && text[0] == '~' ? folder + text.substr(1) : text;
+}
+
+TEST(SettingsTest, TheStoreAndTheTimeoutComeFromTheEnvironmentThenTheIniFile) {
+    const std::map<std::string, std::string> home = {{"HOME", "~/home"}};
+    auto with = [&](std::map<std::string, std::string> more) {
+        more.insert(home.begin(), home.end());
+        return more;
+    };
+    const Case cases[] = {
+        {"nothing set: the per-user default", home, nullptr,
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default},
+        {"the XDG data folder", with({{"XDG_DATA_HOME", "~/data"}}), nullptr,
+         "~/data/tezra/koblib.sqlite", StoreOrigin::Default},
+        {"a relative XDG folder is ignored", with({{"XDG_DATA_HOME", "data"}}), nullptr,
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default},
+        {"KOBLIB_STORE", with({{"KOBLIB_STORE", "/srv/koblib.sqlite"}}), nullptr,
+         "/srv/koblib.sqlite", StoreOrigin::Named},
+        {"the INI file", home, "[koblib]\nstore=/srv/ini.sqlite\n", "/srv/ini.sqlite",
+         StoreOrigin::Named},
+        {"KOBLIB_STORE before the INI file", with({{"KOBLIB_STORE", "/srv/env.sqlite"}}),
+         "[koblib]\nstore=/srv/ini.sqlite\n", "/srv/env.sqlite", StoreOrigin::Named},
+        {"an empty KOBLIB_STORE counts as unset", with({{"KOBLIB_STORE", ""}}),
+         "[koblib]\nstore=/srv/ini.sqlite\n", "/srv/ini.sqlite", StoreOrigin::Named},
+        {"a relative path in the INI file is beside it", home, "[KOBLIB]\nStore = shared.sqlite\n",
+         "~/home/.config/tezra/shared.sqlite", StoreOrigin::Named},
+        {"malformed lines are skipped", home,
+         "garbage\n[koblib\nstore\n[koblib]\n=x\nstore=/srv/ok.sqlite\n", "/srv/ok.sqlite",
+         StoreOrigin::Named},
+        {"another section's store is not ours", home, "[other]\nstore=/srv/no.sqlite\n",
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default},
+        {"KOBLIB_TIMEOUT", with({{"KOBLIB_TIMEOUT", "250"}}), "[koblib]\ntimeout=40\n",
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default, 250},
+        {"the INI timeout", home, "[koblib]\ntimeout=40\n",
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default, 40},
+        {"a timeout that is not a number", with({{"KOBLIB_TIMEOUT", "2s"}}), nullptr,
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default, kDefaultBusyTimeoutMs,
+         true},
+        {"a negative timeout", with({{"KOBLIB_TIMEOUT", "-5"}}), nullptr,
+         "~/home/.local/share/tezra/koblib.sqlite", StoreOrigin::Default, kDefaultBusyTimeoutMs,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string root = folder.path().string();
+        testing::Environment environment;
+        for (const auto& [name, value] : c.environment) environment.set(name, expand(value, root));
+        if (c.ini) {
+            const auto config = c.environment.count("XDG_CONFIG_HOME")
+                                    ? expand(c.environment.at("XDG_CONFIG_HOME"), root)
+                                    : root + "/home/.config";
+            std::filesystem::create_directories(config + "/tezra");
+            testing::writeFile(config + "/tezra/koblib.ini", c.ini);
+        }
+        ::testing::internal::CaptureStderr();
+        const Settings settings = readSettings();
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(settings.storePath, expand(c.expectedPath, root));
+        EXPECT_EQ(settings.origin, c.expectedOrigin);
+        EXPECT_EQ(settings.busyTimeoutMs, c.expectedTimeout);
+        EXPECT_EQ(!settings.problem.empty(), c.expectProblem) << settings.problem;
+    }
+}
+
+TEST(SettingsTest, TheXdgConfigFolderHoldsTheIniFile) {
+    TempFolder folder;
+    testing::Environment environment;
+    environment.set("HOME", folder / "home");
+    environment.set("XDG_CONFIG_HOME", folder / "config");
+    std::filesystem::create_directories(folder.path() / "config/tezra");
+    testing::writeFile(folder / "config/tezra/koblib.ini", "[koblib]\nstore=/srv/x.sqlite\n");
+    EXPECT_EQ(readSettings().storePath, "/srv/x.sqlite");
+}
+
+}  // namespace
+}  // namespace koblib
