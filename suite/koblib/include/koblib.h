@@ -16,7 +16,8 @@
 // (~/.config when unset). With neither, the per-user default store
 // $XDG_DATA_HOME/tezra/koblib.sqlite is created on first use with rights that
 // let the person running it use the whole menu. A store named by a setting
-// must exist.
+// must exist. KOBLIB_TIMEOUT or the key "timeout" gives, in milliseconds, how
+// long a call waits for a store another program has locked (2000 unless set).
 
 #include <cstddef>
 #include <cstdint>

@@ -49,8 +49,6 @@ class Security {
     // For KOB070: the companies the user may reach; none when the store fails.
     std::vector<Company> companies(std::string_view user);
 
-    const Settings& settings() const { return settings_; }
-
   private:
     // Runs a query on the store; no value when the store failed (and then it
     // has said why). Called with mutex_ held.

@@ -82,8 +82,6 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    const std::string& path() const { return path_; }
-
     // A failure when the file at the path is no longer the file opened.
     std::optional<Failure> checkFile() const;
 
