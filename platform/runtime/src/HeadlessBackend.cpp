@@ -88,6 +88,17 @@ void HeadlessBackend::then(std::function<void(HeadlessUser&)> action) {
     });
 }
 
+void HeadlessBackend::reset() {
+    std::lock_guard lock(mutex_);
+    steps_.clear();
+    answers_.clear();
+    boxes_.clear();
+    snapshots_.clear();
+    keys_.clear();
+    opened_ = closed_ = 0;
+    failBoxes_ = keepOpen_ = false;
+}
+
 void HeadlessBackend::answer(Button button) {
     std::lock_guard lock(mutex_);
     answers_.push_back(button);

@@ -56,6 +56,8 @@ class HeadlessBackend : public Backend {
     void answer(Button button);
     void failBoxesForTesting(bool fail) { failBoxes_ = fail; }
     void keepWindowsOpen(bool keep) { keepOpen_ = keep; }
+    // Forgets the script, the answers and everything recorded.
+    void reset();
 
     std::vector<MessageBoxRequest> boxes() const;
     std::vector<SnapshotPtr> snapshots() const;
