@@ -407,4 +407,9 @@ SnapshotPtr Window::buildSnapshot() {
     return snap;
 }
 
+Window* topWindow() {
+    auto& me = detail::current();
+    return me.windowObjects.empty() ? nullptr : me.windowObjects.back();
+}
+
 }  // namespace rt

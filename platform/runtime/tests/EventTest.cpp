@@ -54,8 +54,10 @@ TEST_F(Events, PostsFromManyThreadsArriveCompleteAndInOrderPerSender) {
 TEST_F(Events, EventsForABlockedWindowWaitUntilTheNestedOneCloses) {
     rt::Window outer(plainLayout());
     outer.open();
+    EXPECT_EQ(rt::topWindow(), &outer);
     auto nested = std::make_unique<rt::Window>(plainLayout());
     nested->open(&outer);
+    EXPECT_EQ(rt::topWindow(), nested.get());
 
     std::thread poster([&] {
         for (int i = 0; i < 3; ++i) outer.post(rt::Event::user(99999 + i));
@@ -67,6 +69,7 @@ TEST_F(Events, EventsForABlockedWindowWaitUntilTheNestedOneCloses) {
     ASSERT_NE(outer.lastSnapshot(), nullptr);
     EXPECT_TRUE(outer.lastSnapshot()->blocked);
     nested.reset();
+    EXPECT_EQ(rt::topWindow(), &outer);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(outer.waitEvent().number, 99999 + i);
 }
 

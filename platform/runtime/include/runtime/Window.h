@@ -141,4 +141,7 @@ class Window {
     SnapshotPtr last_;
 };
 
+// The calling thread's top open window (the one opened last), or null.
+Window* topWindow();
+
 }  // namespace rt
