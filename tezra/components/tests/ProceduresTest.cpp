@@ -1,0 +1,74 @@
+// Starting the siblings' and KOBLIB's procedures on threads of their own.
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <string>
+
+#include "components/Procedures.h"
+#include "runtime/Thread.h"
+#include "testing/Fakes.h"
+
+namespace {
+
+using components::Procedure;
+
+constexpr std::size_t kStack = 25000;
+
+class ProceduresTest : public ::testing::Test {
+  protected:
+    void SetUp() override { fakes::reset(); }
+    void TearDown() override {
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+        fakes::reset();
+    }
+};
+
+TEST_F(ProceduresTest, EachProcedureRunsOnTheThreadItsStartReturned) {
+    struct Case {
+        Procedure procedure;
+        const char* argument;  // null: started without one
+        const char* called;
+    };
+    const Case cases[] = {
+        {Procedure::TPOL_BRWPLT, nullptr, "TPOL_BRWPLT"},
+        {Procedure::TPOL_CONFIG, nullptr, "TPOL_CONFIG"},
+        {Procedure::TPOL_RPTSTRUC, nullptr, "TPOL_RPTSTRUC"},
+        {Procedure::QUV_WINMNUCATLOGA, nullptr, "QUV_WINMNUCATLOGA"},
+        {Procedure::COMUN_GRBWAD, nullptr, "COMUN_GRBWAD"},
+        {Procedure::XOTAB_BRWVSV, nullptr, "XOTAB_BRWVSV"},
+        {Procedure::XOTAB_BRWBAT, nullptr, "XOTAB_BRWBAT"},
+        {Procedure::KOB070, nullptr, "KOB070"},
+        {Procedure::ZUR_BRWTHY, "Tezra:TreeApp", "ZUR_BRWTHY 'Tezra:TreeApp'"},
+        {Procedure::ZUR_TREEAYUDA, "Tezra:TreeApp", "ZUR_TREEAYUDA 'Tezra:TreeApp'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.called);
+        fakes::calls().clear();
+        const rt::ThreadNumber thread = c.argument
+                                            ? components::start(c.procedure, kStack, c.argument)
+                                            : components::start(c.procedure, kStack);
+        ASSERT_NE(thread, 0);
+        EXPECT_NE(thread, rt::currentThread());
+        ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+        EXPECT_THAT(
+            fakes::calls().lines(),
+            ::testing::ElementsAre(std::string(c.called) + " thread " + std::to_string(thread)));
+    }
+}
+
+TEST_F(ProceduresTest, StartedTheWrongWayItStartsNothing) {
+    EXPECT_EQ(components::start(Procedure::TPOL_CONFIG, kStack, "Tezra:TreeApp"), 0);
+    EXPECT_EQ(components::start(Procedure::ZUR_BRWTHY, kStack), 0);
+    ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+    EXPECT_THAT(fakes::calls().lines(), ::testing::IsEmpty());
+}
+
+TEST_F(ProceduresTest, AThreadThatCannotStartGivesZero) {
+    rt::failThreadStartsForTesting(1);
+    EXPECT_EQ(components::start(Procedure::TPOL_CONFIG, kStack), 0);
+    ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+    EXPECT_THAT(fakes::calls().lines(), ::testing::IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+// Runs the whole menu procedure on the headless backend with a script, and
+// reads back what the person saw and what the journal recorded.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "runtime/Journal.h"
+#include "runtime/Thread.h"
+#include "tezra.h"
+
+namespace fake {
+
+class MenuRun : public MenuFixture {
+  protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        journalPath = ::testing::TempDir() + "menu-journal-" + std::to_string(getpid()) + ".jsonl";
+        std::remove(journalPath.c_str());
+        rt::openJournal(journalPath);
+        while (rt::takeNotification()) {
+        }
+    }
+    void TearDown() override {
+        rt::waitForThreads(std::chrono::seconds(5));
+        rt::closeJournal();
+        std::remove(journalPath.c_str());
+        MenuFixture::TearDown();
+    }
+
+    // A step acting on the waiting window.
+    void then(std::function<void(rt::HeadlessUser&)> step) { backend.then(std::move(step)); }
+    void run() { TEZRA_TREEAPP(); }
+
+    std::vector<std::string> journalLines(std::string_view entry) const {
+        std::ifstream in(journalPath);
+        std::vector<std::string> out;
+        const std::string tag = "\"entry\":\"" + std::string(entry) + "\"";
+        for (std::string l; std::getline(in, l);)
+            if (l.find(tag) != std::string::npos) out.push_back(l);
+        return out;
+    }
+
+    std::vector<rt::Notification> notifications() {
+        std::vector<rt::Notification> out;
+        while (auto n = rt::takeNotification()) out.push_back(*n);
+        return out;
+    }
+
+    std::string journalPath;
+};
+
+}  // namespace fake
