@@ -83,9 +83,8 @@ DefinitionWindow::DefinitionWindow(std::string_view procedure, const rt::QueueBa
 }
 
 void DefinitionWindow::run() {
-    // The runtime blocks the thread's earlier windows (the caller's) whatever
-    // owner is named, and offers no way to find the caller's window.
-    window_.open(nullptr);
+    // Modal to the caller's window: the top window of this thread.
+    window_.open(rt::topWindow());
     for (;;) {
         const rt::Event event = window_.waitEvent();
         if (event.kind == rt::EventKind::CloseWindow) break;
