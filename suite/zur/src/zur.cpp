@@ -2,6 +2,11 @@
 
 #include "zur.h"
 
+#include <mutex>
+#include <string>
+
+#include "GenerateHelp.h"
+#include "classlib/INIClass.h"
 #include "runtime/Journal.h"
 #include "suite/ProcedureWindow.h"
 
@@ -17,15 +22,32 @@ void showCaller(SuiteProcedure procedure, const char* caller) {
         .run();
 }
 
+// The [zur] help_dir setting, read once at ZUR_INIT: the host's INI manager
+// is not thread-safe, and the help generator runs on the menu's thread.
+std::mutex settingMutex;
+std::string iniHelpFolder;
+
+void keepHelpFolder(std::string folder) {
+    const std::lock_guard lock(settingMutex);
+    iniHelpFolder = std::move(folder);
+}
+
+std::string keptHelpFolder() {
+    const std::lock_guard lock(settingMutex);
+    return iniHelpFolder;
+}
+
 }  // namespace
 
 extern "C" {
 
 void ZUR_INIT(ErrorClass* errors, INIClass* ini) {
+    keepHelpFolder(ini ? ini->Fetch("zur", "help_dir") : std::string());
     rt::journal("ZUR_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
 }
 
 void ZUR_KILL() {
+    keepHelpFolder({});
     rt::journal("ZUR_KILL");
 }
 
@@ -34,6 +56,10 @@ void ZUR_BRWTHY(const char* caller) {
 }
 void ZUR_TREEAYUDA(const char* caller) {
     showCaller(SuiteProcedure::ZurTreeAyuda, caller);
+}
+
+void ZUR_GENAYUDA(const char* title, const char* caller, rt::QueueBase* entries) {
+    zur::generateHelp(title ? title : "", caller ? caller : "", entries, keptHelpFolder());
 }
 
 }  // extern "C"

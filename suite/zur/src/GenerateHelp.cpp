@@ -1,0 +1,67 @@
+#include "GenerateHelp.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "HelpDocument.h"
+#include "HelpLocation.h"
+#include "ReplaceFile.h"
+#include "ResultWindow.h"
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+namespace zur {
+namespace {
+
+struct Written {
+    std::filesystem::path path;
+    std::string failure;  // empty when the document was written
+};
+
+Written write(std::string_view caller, const std::string& html, std::string_view iniFolder) {
+    HelpFolder where = helpFolder(iniFolder);
+    if (!where.failure.empty()) return {{}, where.failure};
+
+    std::error_code error;
+    std::filesystem::create_directories(where.folder, error);
+    // A folder that is a file, or lies under one, fails here too.
+    if (error) return {{}, "cannot create " + where.folder.string() + ": " + error.message()};
+
+    Written written{where.folder / helpFileName(caller), {}};
+    written.failure = replaceFile(written.path, html);
+    return written;
+}
+
+}  // namespace
+
+void generateHelp(std::string_view title, std::string_view caller, const rt::QueueBase* entries,
+                  std::string_view iniFolder) {
+    const HelpDocument doc = buildHelpDocument(title, caller, entries);
+    const Written written = write(caller, doc.html, iniFolder);
+
+    // Paths are the file system's UTF-8; the journal and the window take
+    // Windows-1252.
+    std::string shown;
+    if (written.failure.empty()) {
+        const std::string path = rt::fromUtf8(written.path.string());
+        rt::journal("ZUR_GENAYUDA", {{"title", title},
+                                     {"caller", caller},
+                                     {"rows", doc.rows},
+                                     {"unreadable", doc.unreadable},
+                                     {"path", path}});
+        shown = "Ayuda escrita en: " + path;
+    } else {
+        std::fprintf(stderr, "ZUR_GENAYUDA: help document not written: %s\n",
+                     written.failure.c_str());
+        const std::string failure = rt::fromUtf8(written.failure);
+        rt::journal("ZUR_GENAYUDA", {{"title", title},
+                                     {"caller", caller},
+                                     {"rows", doc.rows},
+                                     {"unreadable", doc.unreadable},
+                                     {"failure", failure}});
+        shown = "No se pudo escribir la ayuda: " + failure;
+    }
+    ResultWindow(shown).run();
+}
+
+}  // namespace zur
