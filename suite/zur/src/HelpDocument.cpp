@@ -1,7 +1,5 @@
 #include "HelpDocument.h"
 
-#include <cstdint>
-
 #include "MenuRow.h"
 #include "runtime/Queue.h"
 #include "runtime/Text.h"
@@ -9,42 +7,40 @@
 namespace zur {
 namespace {
 
-// Appends Windows-1252 text as escaped UTF-8. Control bytes and the bytes the
-// code page leaves undefined become U+FFFD: raw record bytes may hold
-// anything, and the page must stay valid.
+// What a byte becomes in the page; null when it stands for itself. Control
+// bytes and the five bytes the code page leaves undefined become U+FFFD: raw
+// record bytes may hold anything, and the page must stay valid.
+const char* replacementFor(unsigned char c) {
+    constexpr const char* kUnknown = "\xEF\xBF\xBD";
+    switch (c) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        case 0x7F:
+        case 0x81:
+        case 0x8D:
+        case 0x8F:
+        case 0x90:
+        case 0x9D:
+            return kUnknown;
+        default:
+            return c < 0x20 ? kUnknown : nullptr;
+    }
+}
+
+// Appends Windows-1252 text as escaped UTF-8.
 void appendText(std::string& out, std::string_view cp1252) {
     std::size_t run = 0;
     const auto flush = [&](std::size_t end) { out += rt::toUtf8(cp1252.substr(run, end - run)); };
     for (std::size_t i = 0; i < cp1252.size(); ++i) {
-        const auto c = static_cast<unsigned char>(cp1252[i]);
-        const char* replacement = nullptr;
-        switch (c) {
-            case '&':
-                replacement = "&amp;";
-                break;
-            case '<':
-                replacement = "&lt;";
-                break;
-            case '>':
-                replacement = "&gt;";
-                break;
-            case '"':
-                replacement = "&quot;";
-                break;
-            case '\'':
-                replacement = "&#39;";
-                break;
-            case 0x7F:
-            case 0x81:
-            case 0x8D:
-            case 0x8F:
-            case 0x90:
-            case 0x9D:
-                replacement = "\xEF\xBF\xBD";
-                break;
-            default:
-                if (c < 0x20) replacement = "\xEF\xBF\xBD";
-        }
+        const char* replacement = replacementFor(static_cast<unsigned char>(cp1252[i]));
         if (!replacement) continue;
         flush(i);
         out += replacement;
