@@ -1,5 +1,7 @@
 #include "components/Procedures.h"
 
+#include <string>
+
 #include "koblib.h"
 #include "quvo.h"
 #include "xotab.h"
@@ -52,6 +54,11 @@ rt::ThreadNumber start(Procedure procedure, std::size_t stackSize) {
 rt::ThreadNumber start(Procedure procedure, std::size_t stackSize, std::string_view argument) {
     const Target t = target(procedure);
     return t.withText ? rt::startThread(t.withText, stackSize, argument, t.name) : 0;
+}
+
+void generateHelp(std::string_view title, std::string_view caller, rt::QueueBase& entries) {
+    // ZUR takes NUL-terminated texts.
+    ZUR_GENAYUDA(std::string(title).c_str(), std::string(caller).c_str(), &entries);
 }
 
 }  // namespace components

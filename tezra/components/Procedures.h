@@ -1,12 +1,17 @@
 #pragma once
 
 // The procedures of the sibling modules and of KOBLIB that the menu starts on
-// threads of their own. Thread-safe.
+// threads of their own, and the help generator, which runs on the caller's.
+// Thread-safe.
 
 #include <cstddef>
 #include <string_view>
 
 #include "runtime/Thread.h"
+
+namespace rt {
+class QueueBase;
+}
 
 namespace components {
 
@@ -31,5 +36,10 @@ enum class Procedure {
 // a text; called the other way round it starts nothing and returns 0.
 rt::ThreadNumber start(Procedure procedure, std::size_t stackSize);
 rt::ThreadNumber start(Procedure procedure, std::size_t stackSize, std::string_view argument);
+
+// ZUR_GENAYUDA: writes a help document of a menu from its entry queue, on the
+// calling thread, and returns when the person has closed ZUR's window. The
+// queue is only read, and only during the call.
+void generateHelp(std::string_view title, std::string_view caller, rt::QueueBase& entries);
 
 }  // namespace components

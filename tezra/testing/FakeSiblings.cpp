@@ -85,5 +85,9 @@ void ZUR_BRWTHY(const char* caller) {
 void ZUR_TREEAYUDA(const char* caller) {
     procedure("ZUR_TREEAYUDA", caller);
 }
+void ZUR_GENAYUDA(const char* title, const char* caller, rt::QueueBase* entries) {
+    calls().record("ZUR_GENAYUDA " + quoted(title) + " " + quoted(caller) + " " +
+                   calls().nameOf(entries) + " thread " + std::to_string(rt::currentThread()));
+}
 
 }  // extern "C"

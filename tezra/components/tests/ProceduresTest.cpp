@@ -6,6 +6,7 @@
 #include <string>
 
 #include "components/Procedures.h"
+#include "runtime/Queue.h"
 #include "runtime/Thread.h"
 #include "testing/Fakes.h"
 
@@ -69,6 +70,22 @@ TEST_F(ProceduresTest, AThreadThatCannotStartGivesZero) {
     EXPECT_EQ(components::start(Procedure::TPOL_CONFIG, kStack), 0);
     ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
     EXPECT_THAT(fakes::calls().lines(), ::testing::IsEmpty());
+}
+
+TEST_F(ProceduresTest, HelpIsGeneratedOnTheCallersThreadFromItsQueue) {
+    struct Entry {
+        char text[4];
+    };
+    rt::Queue<Entry> entries;
+    fakes::calls().name(&entries, "QPRC");
+    components::generateHelp(
+        "M\xF3"
+        "dulo de Politicas",
+        "Tezra:TreeApp", entries);
+    EXPECT_THAT(fakes::calls().lines(),
+                ::testing::ElementsAre("ZUR_GENAYUDA 'M\xF3"
+                                       "dulo de Politicas' 'Tezra:TreeApp' QPRC thread " +
+                                       std::to_string(rt::currentThread())));
 }
 
 }  // namespace
