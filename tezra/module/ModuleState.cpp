@@ -16,8 +16,8 @@
 namespace module {
 namespace {
 
-// Plain pointers, not objects with destructors: the order in which they are
-// made and destroyed is the load's and the unload's, not the linker's.
+// Plain pointers, not objects with destructors, so that they are made and
+// destroyed exactly where and in the order the load and the unload say.
 TranslatorClass* gModuleTranslator = nullptr;
 FuzzyClass* gModuleFuzzyMatcher = nullptr;
 ErrorClass* gModuleErrors = nullptr;
