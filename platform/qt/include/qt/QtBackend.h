@@ -1,0 +1,117 @@
+#pragma once
+
+// The runtime's backend for people: it shows runtime windows as Qt widgets,
+// drawn only from the layout and the snapshots the owner thread publishes,
+// and posts what the person does back to the window as events with their
+// data. The module never touches a widget and the backend reads no module
+// data.
+//
+// Threads. Create the backend on the GUI thread (the one that made the
+// QApplication) and destroy it there, after rt::setBackend(nullptr) and once
+// no other thread calls into it. Every widget lives on the GUI thread. The
+// Backend calls may come from any thread: the window calls from their owner
+// thread are handed to the GUI thread in the order they were made (snapshots
+// that pile up meanwhile are skipped for the newest), and messageBox blocks
+// its caller until the person answers. The setters and getters below are for
+// the GUI thread only.
+//
+// Keys the program presses into a window (Window::pressKey) are not fed to
+// the widgets: the runtime already turns them into the events the program
+// asked for, and feeding them would echo as a second event.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "runtime/Backend.h"
+
+class QAbstractEventDispatcher;
+class QMainWindow;
+class QThread;
+class QWidget;
+
+namespace rt {
+
+class QtImageStore;
+class QtWindow;
+struct QtBoxHandoff;
+
+class QtBackend : public QObject, public Backend {
+  public:
+    QtBackend();
+    ~QtBackend() override;
+
+    // Where the image files that layouts name are read from.
+    void setImageFolder(const QString& folder);
+    // The images that icon numbers of list rows show, in order: number 1 is
+    // the first file.
+    void setListIcons(std::vector<QString> files);
+    // The host's frame: windows that may dock are docked at its edges or
+    // float from it. Without one every window is a top-level window. Set it
+    // before the windows open; the frame must outlive them.
+    void setHostFrame(QMainWindow* frame);
+    QMainWindow* hostFrame() const { return frame_; }
+    // Told each missing image or font, once each; by default they go to
+    // standard error.
+    void setWarningHandler(std::function<void(const QString&)> handler);
+
+    // The widgets showing a window: its client area, the frame it shows in
+    // (the client area itself, a dock frame or nothing once closed), and a
+    // control by number. Null when unknown.
+    QWidget* clientArea(WindowId window) const;
+    QWidget* frameOf(WindowId window) const;
+    QWidget* control(WindowId window, int number) const;
+
+    // What a person does goes to `post` instead of the runtime.
+    void setPostForTesting(std::function<void(WindowId, const Event&)> post);
+
+    // Backend. Thread-safe as described above.
+    void windowOpened(const Window& window) override;
+    void windowClosed(WindowId window) override;
+    void snapshotPublished(const SnapshotPtr& snapshot) override;
+    std::optional<Button> messageBox(const MessageBoxRequest& request) override;
+    bool pumpsCurrentThread() override;
+    void pumpUntil(const std::function<bool()>& ready) override;
+    void wake() override;
+
+    // For the windows this backend shows; GUI thread.
+    QtImageStore& images() { return *images_; }
+    QIcon listIcon(int number);
+    void warn(const QString& message);
+    void postFromPerson(WindowId window, Event event);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool onGuiThread() const;
+    // Runs `work` on the GUI thread: now when called there, later otherwise.
+    void onGui(std::function<void()> work);
+    void applyPending(WindowId window);
+    // `handoff` answers the asking thread when it goes (see the source).
+    void openBox(const MessageBoxRequest& request, std::shared_ptr<QtBoxHandoff> handoff);
+    QtWindow* windowFor(QObject* object) const;
+
+    QThread* gui_;
+    QAbstractEventDispatcher* dispatcher_;
+    std::unique_ptr<QtImageStore> images_;
+    std::vector<QString> listIcons_;
+    QMainWindow* frame_ = nullptr;
+    std::function<void(const QString&)> warningHandler_;
+    std::vector<QString> warned_;
+    std::function<void(WindowId, const Event&)> postForTesting_;
+    std::map<WindowId, std::unique_ptr<QtWindow>> windows_;
+    std::vector<QPointer<QWidget>> boxes_;  // boxes without a window
+
+    std::mutex pendingMutex_;
+    std::map<WindowId, SnapshotPtr> pending_;  // newest unapplied snapshot
+    std::atomic<int> pumping_{0};
+};
+
+}  // namespace rt

@@ -1,0 +1,56 @@
+#include "QtConvert.h"
+
+#include <QFontDatabase>
+
+#include "runtime/Text.h"
+
+namespace rt {
+
+QString qtText(std::string_view cp1252) {
+    const std::string utf8 = toUtf8(cp1252);
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string cp1252Text(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return fromUtf8(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+}
+
+std::optional<QColor> qtColour(Colour colour) {
+    if (colour == kNoColour) return std::nullopt;
+    const auto c = static_cast<std::uint32_t>(colour);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+QString standInFace(const QString& face) {
+    if (face.compare(u"Arial", Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Sans");
+    if (face.compare(u"MS Sans Serif", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("DejaVu Sans");
+    return face;
+}
+
+QFont qtFont(const Font& font, const QFont& base, const std::function<void(const QString&)>& warn) {
+    if (font.face.empty() && font.points <= 0) return base;
+    QFont f = base;
+    if (!font.face.empty()) {
+        const QString face = qtText(font.face);
+        const QString standIn = standInFace(face);
+        if (QFontDatabase::hasFamily(face)) {
+            f.setFamilies({face});
+        } else if (standIn != face && QFontDatabase::hasFamily(standIn)) {
+            f.setFamilies({standIn});
+        } else {
+            if (warn)
+                warn(standIn != face
+                         ? QStringLiteral("font \"%1\" and its stand-in \"%2\" are missing")
+                               .arg(face, standIn)
+                         : QStringLiteral("font \"%1\" is missing").arg(face));
+            f.setFamilies({face});
+        }
+    }
+    if (font.points > 0) f.setPointSize(font.points);
+    f.setBold(font.bold);
+    return f;
+}
+
+}  // namespace rt

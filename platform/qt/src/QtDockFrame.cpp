@@ -1,0 +1,12 @@
+#include "QtDockFrame.h"
+
+#include <QCloseEvent>
+
+namespace rt {
+
+void QtDockFrame::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    closeAsked_();
+}
+
+}  // namespace rt

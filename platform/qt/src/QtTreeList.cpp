@@ -1,0 +1,130 @@
+#include "QtTreeList.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "QtConvert.h"
+#include "QtRowDelegate.h"
+#include "QtTreeModel.h"
+
+namespace rt {
+
+QtTreeList::QtTreeList(int control, const ListFormat& format, int indent, int columnWidth,
+                       std::function<QIcon(int)> icon, QtPost post, QWidget* parent)
+    : QTreeView(parent),
+      control_(control),
+      post_(std::move(post)),
+      model_(new QtTreeModel(format.tree, qtText(format.tip), std::move(icon), this)),
+      delegate_(new QtRowDelegate(indent, this)) {
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setHeaderHidden(true);
+    setRootIsDecorated(format.tree);
+    setItemsExpandable(format.tree);
+    setExpandsOnDoubleClick(false);  // a double-click accepts the row
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    header()->setStretchLastSection(true);
+    header()->setMinimumSectionSize(columnWidth);
+    header()->resizeSection(0, columnWidth);
+
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = numberAt(current);
+                if (row <= 0) return;
+                Event e = Event::newSelection(control_);
+                e.row = row;
+                if (post_(e)) selection_.personChanged(row);
+            });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        const int row = numberAt(index);
+        if (row <= 0) return;
+        Event e = Event::accepted(control_);
+        e.row = row;
+        post_(e);
+    });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { personToggled(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { personToggled(index, false); });
+}
+
+int QtTreeList::numberAt(const QModelIndex& index) const {
+    return model_->numberOf(index);
+}
+
+void QtTreeList::personToggled(const QModelIndex& index, bool expanded) {
+    const int row = numberAt(index);
+    if (row <= 0) return;
+    Event e = Event::of(EventKind::ExpandToggle, control_);
+    e.row = row;
+    e.value = expanded ? 1 : 0;
+    if (post_(e)) expansion_[row].personChanged(expanded);
+}
+
+void QtTreeList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        const int row = numberAt(currentIndex());
+        if (row > 0) {
+            Event e = Event::accepted(control_);
+            e.row = row;
+            post_(e);
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void QtTreeList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                         const QModelIndex& index) const {
+    // The branch area of a selected row takes the row's selected colour too.
+    QStyleOptionViewItem opt = option;
+    const QVariant bg = index.data(QtTreeModel::SelectedBackgroundRole);
+    if (bg.isValid()) opt.palette.setColor(QPalette::Highlight, bg.value<QColor>());
+    QTreeView::drawRow(painter, opt, index);
+}
+
+void QtTreeList::applySnapshot(const ControlSnapshot& control, int rowHeight) {
+    if (model_->setRows(control.rows)) expansion_.clear();
+    if (rowHeight != delegate_->rowHeight()) {
+        delegate_->setRowHeight(rowHeight);
+        doItemsLayout();
+    }
+    applyExpansion();
+    applySelection(control.selected);
+}
+
+void QtTreeList::applyExpansion() {
+    for (int row = 1; row <= model_->rows(); ++row) {
+        if (!model_->isFolder(row)) continue;
+        const bool open = model_->row(row).level > 0;
+        const QModelIndex index = model_->indexOf(row);
+        if (expansion_[row].take(open) && isExpanded(index) != open) setExpanded(index, open);
+    }
+}
+
+void QtTreeList::applySelection(int row) {
+    if (!selection_.take(row) || numberAt(currentIndex()) == row) return;
+    const QModelIndex index = model_->indexOf(row);
+    if (!index.isValid()) {
+        selectionModel()->clear();
+        return;
+    }
+    // Scrolling to a row inside a closed folder would open the folder: only
+    // a row the tree shows is scrolled to.
+    bool shown = true;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        shown = shown && isExpanded(p);
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    setAutoScroll(scroll);
+    if (shown) scrollTo(index);
+}
+
+}  // namespace rt

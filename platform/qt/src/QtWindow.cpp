@@ -1,0 +1,374 @@
+#include "QtWindow.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "QtAccessibleNames.h"
+#include "QtButton.h"
+#include "QtCheckBox.h"
+#include "QtConvert.h"
+#include "QtDockFrame.h"
+#include "QtDropList.h"
+#include "QtEntry.h"
+#include "QtImageStore.h"
+#include "QtSheet.h"
+#include "QtTreeList.h"
+#include "QtWindowWidget.h"
+#include "qt/QtBackend.h"
+
+namespace rt {
+namespace {
+
+// The property that marks a window's top widgets with its id, so that an
+// event's receiver can be traced back to its window.
+constexpr const char* kWindowProperty = "tzqtWindow";
+
+// The n of an entry picture "sn" ("s255"); 0 when it has none.
+int pictureWidth(const std::string& picture) {
+    int n = 0;
+    std::size_t i = picture.find_first_of("sS");
+    if (i == std::string::npos) return 0;
+    for (++i;
+         i < picture.size() && std::isdigit(static_cast<unsigned char>(picture[i])) && n < 100000;
+         ++i)
+        n = n * 10 + (picture[i] - '0');
+    return n;
+}
+
+Qt::DockWidgetAreas dockAreas(unsigned edges) {
+    Qt::DockWidgetAreas areas;
+    if (edges & kDockLeft) areas |= Qt::LeftDockWidgetArea;
+    if (edges & kDockTop) areas |= Qt::TopDockWidgetArea;
+    if (edges & kDockRight) areas |= Qt::RightDockWidgetArea;
+    if (edges & kDockBottom) areas |= Qt::BottomDockWidgetArea;
+    return areas;
+}
+
+Qt::DockWidgetArea dockArea(DockPosition position) {
+    switch (position) {
+        case DockPosition::Left:
+            return Qt::LeftDockWidgetArea;
+        case DockPosition::Top:
+            return Qt::TopDockWidgetArea;
+        case DockPosition::Right:
+            return Qt::RightDockWidgetArea;
+        case DockPosition::Bottom:
+            return Qt::BottomDockWidgetArea;
+        default:
+            return Qt::NoDockWidgetArea;
+    }
+}
+
+void setColour(QWidget* w, QPalette::ColorRole role, Colour colour) {
+    if (const auto c = qtColour(colour)) {
+        QPalette p = w->palette();
+        p.setColor(role, *c);
+        w->setPalette(p);
+    }
+}
+
+}  // namespace
+
+QtWindow::QtWindow(QtBackend& backend, WindowId id, WindowLayout layout)
+    : backend_(backend),
+      id_(id),
+      layout_(std::move(layout)),
+      font_(qtFont(layout_.font, QApplication::font(),
+                   [&backend](const QString& m) { backend.warn(m); })),
+      units_(font_) {
+    client_ = new QtWindowWidget([this] { post(Event::close()); }, backend_.hostFrame());
+    client_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
+    client_->setFont(font_);
+    if (layout_.background != kNoColour) {
+        setColour(client_, QPalette::Window, layout_.background);
+        client_->setAutoFillBackground(true);
+    }
+    setColour(client_, QPalette::WindowText, layout_.font.colour);
+    client_->setFixedSize(units_.x(layout_.width), units_.y(layout_.height));
+    client_->setWindowTitle(qtText(layout_.title));
+    if (!layout_.icon.empty()) {
+        const QIcon icon = backend_.images().icon(qtText(layout_.icon));
+        if (!icon.isNull()) client_->setWindowIcon(icon);
+    }
+    build();
+}
+
+QtWindow::~QtWindow() {
+    if (dock_)
+        delete dock_.data();  // the client area goes with it
+    else
+        delete client_.data();
+}
+
+QWidget* QtWindow::clientArea() const {
+    return client_;
+}
+
+QWidget* QtWindow::frame() const {
+    if (dock_) return dock_;
+    return client_;
+}
+
+QWidget* QtWindow::control(int number) const {
+    for (const Control& c : controls_)
+        if (c.layout->number == number) return c.widget;
+    return nullptr;
+}
+
+bool QtWindow::post(Event event) {
+    if (applying_) return false;
+    backend_.postFromPerson(id_, std::move(event));
+    return true;
+}
+
+void QtWindow::build() {
+    controls_.resize(layout_.controls.size());
+    for (std::size_t i = 0; i < controls_.size(); ++i) {
+        Control& c = controls_[i];
+        c.layout = &layout_.controls[i];
+        c.x = c.layout->x;
+        c.y = c.layout->y;
+        c.width = c.layout->width;
+        c.height = c.layout->height;
+        create(c);
+        place(c);
+    }
+}
+
+QWidget* QtWindow::parentFor(const ControlLayout& l) const {
+    if (l.parent != 0)
+        for (const Control& c : controls_)
+            if (c.widget && c.layout->number == l.parent) return c.widget;
+    return client_;
+}
+
+void QtWindow::create(Control& c) {
+    const ControlLayout& l = *c.layout;
+    QWidget* parent = parentFor(l);
+    const auto warn = [this](const QString& m) { backend_.warn(m); };
+    const auto post = [this](Event e) { return this->post(std::move(e)); };
+    QWidget* w = nullptr;
+    switch (l.kind) {
+        case ControlKind::TreeList:
+        case ControlKind::List: {
+            ListFormat format = parseListFormat(l.format);
+            if (!format.valid) format.tree = l.kind == ControlKind::TreeList;
+            auto* list = new QtTreeList(
+                l.number, format, units_.x(format.indent), units_.x(std::max(format.width, 0)),
+                [this](int n) { return backend_.listIcon(n); }, post, parent);
+            setColour(list, QPalette::Base, l.background);
+            if (!l.cursor.empty())
+                if (auto cursor = backend_.images().cursor(qtText(l.cursor)))
+                    list->viewport()->setCursor(*cursor);
+            w = list;
+            break;
+        }
+        case ControlKind::DropList:
+            w = new QtDropList(l.number, l.dropRows, post, parent);
+            setColour(w, QPalette::Base, l.background);
+            break;
+        case ControlKind::Sheet:
+            w = new QtSheet([this] { placeAll(); }, parent);
+            break;
+        case ControlKind::Tab:
+            w = new QWidget(parent);
+            if ((c.sheet = qobject_cast<QTabWidget*>(parent))) c.sheet->addTab(w, qtText(l.text));
+            break;
+        case ControlKind::CheckBox:
+            w = new QtCheckBox(l.number, qtText(l.text), post, parent);
+            break;
+        case ControlKind::Entry:
+            w = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
+            setColour(w, QPalette::Base, l.background);
+            break;
+        case ControlKind::Button: {
+            auto* button = new QtButton(l.number, qtText(l.text), post, parent);
+            if (!l.icon.empty()) {
+                const QString file = qtText(l.icon);
+                const QIcon icon = backend_.images().icon(file);
+                if (!icon.isNull()) {
+                    button->setIcon(icon);
+                    button->setIconSize(backend_.images().size(file));
+                }
+            }
+            w = button;
+            break;
+        }
+        case ControlKind::Prompt:
+            w = new QLabel(qtText(l.text), parent);
+            break;
+    }
+    c.widget = w;
+    w->setObjectName(qtText(l.name));
+    const QFont font = qtFont(l.font, font_, warn);
+    if (font != font_) w->setFont(font);
+    setColour(w, QPalette::Text, l.font.colour);
+    setColour(w, QPalette::WindowText, l.font.colour);
+    setColour(w, QPalette::ButtonText, l.font.colour);
+    if (!l.tip.empty()) w->setToolTip(qtText(l.tip));
+    if (!l.message.empty()) w->setStatusTip(qtText(l.message));
+    const QtAccessibleText a = accessibleText(l);
+    w->setAccessibleName(a.name);
+    w->setAccessibleDescription(a.description);
+}
+
+void QtWindow::place(const Control& c) {
+    if (c.sheet || !c.widget) return;  // the sheet places its tabs
+    QRect r = units_.rect(c.x, c.y, std::max(c.width, 0), std::max(c.height, 0));
+    if (c.width == kDefaultSize || c.height == kDefaultSize) {
+        const QSize hint = c.widget->sizeHint();
+        if (c.width == kDefaultSize) r.setWidth(hint.width());
+        if (c.height == kDefaultSize) r.setHeight(hint.height());
+    }
+    // Positions are in the window's client area whatever the control sits on.
+    QWidget* parent = c.widget->parentWidget();
+    const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
+    c.widget->setGeometry(r.translated(-offset));
+}
+
+void QtWindow::placeAll() {
+    for (const Control& c : controls_) place(c);
+}
+
+void QtWindow::applyControl(Control& c, const ControlSnapshot& s) {
+    QWidget* w = c.widget;
+    if (s.x != c.x || s.y != c.y || s.width != c.width || s.height != c.height) {
+        c.x = s.x;
+        c.y = s.y;
+        c.width = s.width;
+        c.height = s.height;
+        place(c);
+    }
+    if (c.sheet) {
+        const int tab = c.sheet->indexOf(w);
+        c.sheet->setTabVisible(tab, !s.hidden);
+        c.sheet->setTabEnabled(tab, !s.disabled);
+        if (qtText(s.text) != c.sheet->tabText(tab)) c.sheet->setTabText(tab, qtText(s.text));
+        return;
+    }
+    // Hidden and disabled are the program's alone: a person cannot change them.
+    if (w->isHidden() != s.hidden || !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        w->setHidden(s.hidden);
+    if (w->isEnabled() != !s.disabled) w->setEnabled(!s.disabled);
+
+    switch (c.layout->kind) {
+        case ControlKind::TreeList:
+        case ControlKind::List:
+            static_cast<QtTreeList*>(w)->applySnapshot(s,
+                                                       s.rowHeight > 0 ? units_.y(s.rowHeight) : 0);
+            break;
+        case ControlKind::DropList:
+            static_cast<QtDropList*>(w)->applySnapshot(s);
+            break;
+        case ControlKind::Entry:
+            static_cast<QtEntry*>(w)->applySnapshot(s);
+            break;
+        case ControlKind::CheckBox: {
+            auto* box = static_cast<QtCheckBox*>(w);
+            if (qtText(s.text) != box->text()) box->setText(qtText(s.text));
+            box->applySnapshot(s);
+            break;
+        }
+        case ControlKind::Button: {
+            auto* button = static_cast<QPushButton*>(w);
+            if (qtText(s.text) != button->text()) button->setText(qtText(s.text));
+            break;
+        }
+        case ControlKind::Prompt: {
+            auto* label = static_cast<QLabel*>(w);
+            if (qtText(s.text) != label->text()) label->setText(qtText(s.text));
+            break;
+        }
+        case ControlKind::Sheet:
+        case ControlKind::Tab:
+            break;
+    }
+}
+
+void QtWindow::apply(const SnapshotPtr& snapshot) {
+    if (!client_ || (last_ && snapshot->serial <= last_->serial)) return;
+    const WindowSnapshot& s = *snapshot;
+    const bool first = !last_;
+    applying_ = true;
+    for (std::size_t i = 0; i < s.controls.size(); ++i) {
+        const ControlSnapshot& cs = s.controls[i];
+        // Snapshots list the controls in layout order, so the index is
+        // nearly always the control's own.
+        Control* c = i < controls_.size() && controls_[i].layout->number == cs.number
+                         ? &controls_[i]
+                         : nullptr;
+        for (std::size_t k = 0; !c && k < controls_.size(); ++k)
+            if (controls_[k].layout->number == cs.number) c = &controls_[k];
+        if (c) applyControl(*c, cs);
+    }
+    const QSize size(units_.x(s.width), units_.y(s.height));
+    if (client_->size() != size || client_->minimumSize() != size) client_->setFixedSize(size);
+    if (first || s.dockable != last_->dockable || s.docked != last_->docked) arrange(s);
+    const QString title = qtText(s.title);
+    if (frame()->windowTitle() != title) {
+        frame()->setWindowTitle(title);
+        client_->setWindowTitle(title);
+    }
+    blocked_ = s.blocked;
+    showFrame(s, first);
+    if (s.focus != 0 && (first || s.focus != last_->focus))
+        if (QWidget* w = control(s.focus)) w->setFocus(Qt::OtherFocusReason);
+    applying_ = false;
+    last_ = snapshot;
+}
+
+void QtWindow::arrange(const WindowSnapshot& s) {
+    QMainWindow* host = backend_.hostFrame();
+    const bool docks = host && s.dockable != kDockNone && s.docked != DockPosition::NotDocked;
+    if (!docks) {
+        if (!dock_) return;
+        // Back to a window of its own.
+        client_->setParent(host, host ? Qt::Window : Qt::WindowFlags());
+        delete dock_.data();
+        return;
+    }
+    if (!dock_) {
+        dock_ = new QtDockFrame([this] { post(Event::close()); }, host);
+        dock_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
+        dock_->setObjectName(QStringLiteral("dock%1").arg(id_));
+        dock_->setWindowTitle(client_->windowTitle());
+        dock_->setWidget(client_);
+    }
+    const Qt::DockWidgetAreas areas = dockAreas(s.dockable);
+    dock_->setAllowedAreas(areas);
+    QDockWidget::DockWidgetFeatures features = QDockWidget::DockWidgetClosable;
+    if (areas) features |= QDockWidget::DockWidgetMovable;
+    if (s.dockable & kDockFloat) features |= QDockWidget::DockWidgetFloatable;
+    dock_->setFeatures(features);
+    if (s.docked == DockPosition::Floating) {
+        if (host->dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
+            host->addDockWidget(areas & Qt::TopDockWidgetArea && !(areas & Qt::LeftDockWidgetArea)
+                                    ? Qt::TopDockWidgetArea
+                                    : Qt::LeftDockWidgetArea,
+                                dock_);
+        dock_->setFloating(true);
+    } else {
+        host->addDockWidget(dockArea(s.docked), dock_);
+        dock_->setFloating(false);
+    }
+}
+
+void QtWindow::showFrame(const WindowSnapshot& s, bool first) {
+    QWidget* f = frame();
+    if (s.hidden) {
+        if (!f->isHidden()) f->hide();
+        return;
+    }
+    const bool appears = f->isHidden();
+    if (appears) f->show();
+    if (first) placeAll();  // the sheet's pages have their place now
+    if (appears || (s.active && !(last_ && last_->active))) {
+        if (!appears) f->raise();  // one that appears is on top already
+        f->activateWindow();
+    }
+}
+
+}  // namespace rt

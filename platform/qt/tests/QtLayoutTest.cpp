@@ -1,0 +1,191 @@
+// A window built from its layout: controls by kind, where the dialog units
+// put them, fonts, colours, texts and images.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include "QtFixture.h"
+
+namespace sample {
+namespace {
+
+// Pixels of a layout rectangle in the window's font, measured here the way
+// the layouts were: a quarter of the 52 letters' average width across, an
+// eighth of the height down, each edge rounded on its own.
+QRect expectedRect(const QFont& font, int x, int y, int w, int h) {
+    const QFontMetrics m(font);
+    const double cx = (m.horizontalAdvance(
+                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                           26 +
+                       1) /
+                      2;
+    const double cy = m.height();
+    auto px = [](double units, double base) { return static_cast<int>(std::lround(units * base)); };
+    const int left = px(x, cx / 4), top = px(y, cy / 8);
+    return QRect(left, top, px(x + w, cx / 4) - left, px(y + h, cy / 8) - top);
+}
+
+QRect inClient(QWidget* client, QWidget* w) {
+    return QRect(w->mapTo(client, QPoint(0, 0)), w->size());
+}
+
+class QtLayoutTest : public QtFixture {
+  protected:
+    void SetUp() override { open(); }
+};
+
+TEST_F(QtLayoutTest, ControlsSitWhereTheDialogUnitsOfTheWindowFontPutThem) {
+    const QFont font = client()->font();
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));  // for MS Sans Serif
+    EXPECT_EQ(client()->size(), expectedRect(font, 0, 0, 199, 324).size());
+
+    struct Case {
+        int control, x, y, w, h;
+    };
+    // Controls on the tab are placed in the window's coordinates too.
+    for (const Case& c : {Case{LIST1, 4, 73, 192, 247}, Case{SHEET1, 4, 4, 192, 55},
+                          Case{LIST2, 21, 19, 153, 10}, Case{LOC_FIND, 7, 19, 10, 10},
+                          Case{BUTTON7, 73, 36, 53, 17}, Case{BUTTON8, 6, 33, 53, 17},
+                          Case{BUTTON3, 140, 36, 53, 17}, Case{BUTTON4, 3, 60, 193, 14}}) {
+        SCOPED_TRACE(c.control);
+        QWidget* w = backend.control(window->id(), c.control);
+        ASSERT_TRUE(w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(inClient(client(), w), expectedRect(font, c.x, c.y, c.w, c.h));
+    }
+    // A default size is the control's own.
+    auto* exact = control<QCheckBox>(LOC_EXACT);
+    EXPECT_EQ(inClient(client(), exact).topLeft(), expectedRect(font, 178, 19, 0, 0).topLeft());
+    EXPECT_EQ(exact->size(), exact->sizeHint());
+}
+
+TEST_F(QtLayoutTest, WindowShowsItsTitleBackgroundAndFonts) {
+    EXPECT_EQ(frame()->windowTitle(), QStringLiteral("Politicas"));
+    EXPECT_TRUE(frame()->isWindow());
+    EXPECT_EQ(client()->palette().color(QPalette::Window), QColor(200, 222, 227));
+    EXPECT_TRUE(client()->autoFillBackground());
+
+    auto* tree = control<QTreeView>(LIST1);
+    EXPECT_EQ(QFontInfo(tree->font()).family(), QStringLiteral("Liberation Sans"));  // for Arial
+    EXPECT_TRUE(tree->font().bold());
+    EXPECT_EQ(tree->font().pointSize(), 8);
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(control<QLineEdit>(LOC_FIND)->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_TRUE(warnings.empty()) << warnings.front().toStdString();
+}
+
+TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
+    auto* sheet = control<QTabWidget>(SHEET1);
+    ASSERT_EQ(sheet->count(), 1);
+    EXPECT_EQ(sheet->tabText(0), QString());
+    EXPECT_EQ(sheet->widget(0), backend.control(window->id(), TAB1));
+
+    auto* drop = control<QComboBox>(LIST2);
+    EXPECT_EQ(drop->maxVisibleItems(), 35);
+    EXPECT_EQ(drop->count(), 15);  // every row, though the tree shows one
+
+    auto* find = control<QLineEdit>(LOC_FIND);
+    EXPECT_EQ(find->maxLength(), 255);
+    EXPECT_EQ(find->toolTip(), QStringLiteral("Buscar"));
+    EXPECT_EQ(find->statusTip(), QStringLiteral("Buscar"));
+
+    auto* exact = control<QCheckBox>(LOC_EXACT);
+    EXPECT_EQ(exact->text(), QStringLiteral("Exactamente"));
+    EXPECT_EQ(exact->toolTip(), QStringLiteral("Buscar Exactamente"));
+
+    auto* tree = control<QTreeView>(LIST1);
+    EXPECT_TRUE(tree->isHeaderHidden());
+    EXPECT_EQ(tree->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Nombre del Procedimiento"));
+    EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("Politicas"));
+}
+
+TEST_F(QtLayoutTest, ButtonsShowTheirIconsAndMnemonics) {
+    struct Case {
+        int control;
+        const char* text;
+        QSize icon;
+    };
+    for (const Case& c :
+         {Case{BUTTON7, "&Expandir Todo", {20, 20}}, Case{BUTTON8, "Contraer Todo", {20, 20}},
+          Case{BUTTON3, "", {20, 17}}, Case{BUTTON4, "&Definidos Por Usuario", {}}}) {
+        SCOPED_TRACE(c.text);
+        auto* b = control<QPushButton>(c.control);
+        EXPECT_EQ(b->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(b->icon().isNull(), c.icon.isEmpty());
+        if (!c.icon.isEmpty()) {
+            EXPECT_EQ(b->iconSize(), c.icon);
+        }
+    }
+}
+
+// At any scale the icons are their pixels enlarged by a whole multiple.
+TEST_F(QtLayoutTest, IconsAreDrawnAtWholeMultiplesWithoutSmoothing) {
+    auto* button = control<QPushButton>(BUTTON7);
+    const qreal ratio = button->devicePixelRatioF();
+    const int m = static_cast<int>(std::ceil(ratio - 0.01));
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == u"2") {
+        EXPECT_EQ(m, 2);
+    }
+    const QImage source = QImage(images.filePath(QStringLiteral("expandir.ico")))
+                              .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(source.isNull());
+    const QImage drawn = button->icon()
+                             .pixmap(QSize(20, 20), ratio)
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(drawn,
+              source.scaled(source.size() * m, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+
+    // On screen: exactly m * m amber pixels for each amber pixel of the file;
+    // smoothing would blend the edges into other colours.
+    const QColor amber(251, 170, 47);
+    auto count = [&](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == amber;
+        return n;
+    };
+    const QImage shown = button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(count(shown), count(source) * m * m);
+}
+
+TEST_F(QtLayoutTest, TreeListUsesTheHandCursorWithItsHotSpot) {
+    const QCursor cursor = control<QTreeView>(LIST1)->viewport()->cursor();
+    EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(cursor.hotSpot(), QPoint(13, 3));
+}
+
+class QtMissingFilesTest : public QtFixture {};
+
+TEST_F(QtMissingFilesTest, WindowOpensWithAWarningForEachMissingImageAndFont) {
+    QTemporaryDir empty;
+    backend.setImageFolder(empty.path());
+    rt::WindowLayout layout = treeWindow();
+    layout.controls[0].font.face = "Tipo Que No Existe";
+    open(layout);
+    EXPECT_TRUE(frame()->isVisible());
+    EXPECT_TRUE(control<QPushButton>(BUTTON7)->icon().isNull());
+    EXPECT_EQ(control<QTreeView>(LIST1)->viewport()->cursor().shape(), Qt::ArrowCursor);
+
+    std::vector<std::string> said;
+    for (const QString& w : warnings) said.push_back(w.toStdString());
+    const std::vector<std::string> files{"Tipo Que No Existe", "mano.cur", "expandir.ico",
+                                         "contraer.ico", "subir1.ico"};
+    EXPECT_EQ(said.size(), files.size());
+    for (const std::string& f : files) {
+        EXPECT_EQ(
+            std::count_if(said.begin(), said.end(),
+                          [&](const std::string& w) { return w.find(f) != std::string::npos; }),
+            1)
+            << f;
+    }
+}
+
+}  // namespace
+}  // namespace sample
