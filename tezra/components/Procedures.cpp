@@ -21,25 +21,25 @@ struct Target {
 Target target(Procedure procedure) {
     switch (procedure) {
         case Procedure::TPOL_BRWPLT:
-            return {"TPOL:BRWPLT", TPOL_BRWPLT, nullptr};
+            return {"TPOL_BRWPLT", TPOL_BRWPLT, nullptr};
         case Procedure::TPOL_CONFIG:
-            return {"TPOL:CONFIG", TPOL_CONFIG, nullptr};
+            return {"TPOL_CONFIG", TPOL_CONFIG, nullptr};
         case Procedure::TPOL_RPTSTRUC:
-            return {"TPOL:RPTSTRUC", TPOL_RPTSTRUC, nullptr};
+            return {"TPOL_RPTSTRUC", TPOL_RPTSTRUC, nullptr};
         case Procedure::QUV_WINMNUCATLOGA:
-            return {"QUV:WINMNUCATLOGA", QUV_WINMNUCATLOGA, nullptr};
+            return {"QUV_WINMNUCATLOGA", QUV_WINMNUCATLOGA, nullptr};
         case Procedure::COMUN_GRBWAD:
-            return {"COMUN:GRBWAD", COMUN_GRBWAD, nullptr};
+            return {"COMUN_GRBWAD", COMUN_GRBWAD, nullptr};
         case Procedure::XOTAB_BRWVSV:
-            return {"XOTAB:BRWVSV", XOTAB_BRWVSV, nullptr};
+            return {"XOTAB_BRWVSV", XOTAB_BRWVSV, nullptr};
         case Procedure::XOTAB_BRWBAT:
-            return {"XOTAB:BRWBAT", XOTAB_BRWBAT, nullptr};
+            return {"XOTAB_BRWBAT", XOTAB_BRWBAT, nullptr};
         case Procedure::KOB070:
             return {"KOB070", KOB070, nullptr};
         case Procedure::ZUR_BRWTHY:
-            return {"ZUR:BRWTHY", nullptr, ZUR_BRWTHY};
+            return {"ZUR_BRWTHY", nullptr, ZUR_BRWTHY};
         case Procedure::ZUR_TREEAYUDA:
-            return {"ZUR:TREEAYUDA", nullptr, ZUR_TREEAYUDA};
+            return {"ZUR_TREEAYUDA", nullptr, ZUR_TREEAYUDA};
     }
     return {"", nullptr, nullptr};
 }

@@ -7,7 +7,9 @@
 
 #include "koblib.h"
 #include "kvor.h"
+#include "runtime/Queue.h"
 #include "runtime/Thread.h"
+#include "testing/Captures.h"
 #include "testing/Fakes.h"
 
 using namespace fakes;
@@ -32,9 +34,11 @@ extern "C" {
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user) {
     calls().record("O_VERIFI " + q(procedure) + " " + q(application) + " " + q(user));
     const KoblibAnswers& answers = koblibAnswers();
+    const auto own = answers.verifyFor.find(std::string(procedure.data, procedure.size));
+    const std::uint8_t verdict = own == answers.verifyFor.end() ? answers.verify : own->second;
     const int rights[] = {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY};
-    for (int i = 0; i < 4; ++i) KVOR_SetByte(rights[i], answers.verify ? answers.rights[i] : 0);
-    return answers.verify;
+    for (int i = 0; i < 4; ++i) KVOR_SetByte(rights[i], verdict ? answers.rights[i] : 0);
+    return verdict;
 }
 
 KobAnswer LEERSPR(KobText procedure, KobText application) {
@@ -46,7 +50,9 @@ KobAnswer LEERSCC(KobText group, KobText control, KobText procedure, KobText app
                   int option) {
     calls().record("LEERSCC " + q(group) + " " + q(control) + " " + q(procedure) + " " +
                    q(application) + " " + std::to_string(option));
-    return answer(koblibAnswers().controlSecurity);
+    const KoblibAnswers& answers = koblibAnswers();
+    const auto own = answers.controlSecurityFor.find(std::string(control.data, control.size));
+    return answer(own == answers.controlSecurityFor.end() ? answers.controlSecurity : own->second);
 }
 
 void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText underscoreName) {
@@ -56,6 +62,15 @@ void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText u
 
 void KOB045(rt::QueueBase* controls, rt::QueueBase* fields) {
     calls().record("KOB045 " + calls().nameOf(controls) + " " + calls().nameOf(fields));
+    auto rows = [](const rt::QueueBase* q) {
+        std::vector<std::string> out;
+        for (int n = 1; q && n <= q->count(); ++n)
+            out.emplace_back(reinterpret_cast<const char*>(q->rowBytes(n)), q->recordSize());
+        return out;
+    };
+    char proceso[25];
+    const std::size_t n = KVOR_GetText(KOB_PROCESO, proceso, sizeof proceso);
+    recordDefinition({rows(controls), rows(fields), std::string(proceso, n)});
 }
 
 void KOB070() {

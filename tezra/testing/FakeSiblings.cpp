@@ -4,7 +4,10 @@
 #include <string>
 
 #include "quvo.h"
+#include "runtime/Queue.h"
+#include "runtime/Text.h"
 #include "runtime/Thread.h"
+#include "testing/Captures.h"
 #include "testing/Fakes.h"
 #include "xotab.h"
 #include "zafiron.h"
@@ -86,6 +89,11 @@ void ZUR_TREEAYUDA(const char* caller) {
     procedure("ZUR_TREEAYUDA", caller);
 }
 void ZUR_GENAYUDA(const char* title, const char* caller, rt::QueueBase* entries) {
+    std::vector<std::string> captions;
+    for (int n = 1; entries && n <= entries->count(); ++n)
+        captions.emplace_back(
+            rt::rtrim({reinterpret_cast<const char*>(entries->rowBytes(n)), 100}));
+    recordHelpQueue(std::move(captions));
     calls().record("ZUR_GENAYUDA " + quoted(title) + " " + quoted(caller) + " " +
                    calls().nameOf(entries) + " thread " + std::to_string(rt::currentThread()));
 }

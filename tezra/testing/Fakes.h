@@ -10,8 +10,10 @@
 // "LABEL.SetErrors <errors>".
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "testing/CallLog.h"
 
@@ -31,14 +33,31 @@ void failFileManager(std::string_view label);
 FileManager* fileManager(std::string_view label);
 
 // KOBLIB's answers. O_VERIFI sets the four rights from `rights` when it
-// allows and clears them when it refuses, as KOBLIB does.
+// allows and clears them when it refuses, as KOBLIB does. The maps answer
+// for one procedure or control by name as passed; the plain fields answer
+// for every other.
 struct KoblibAnswers {
     std::uint8_t verify = 1;
+    std::map<std::string, std::uint8_t> verifyFor;
     std::uint8_t rights[4] = {1, 1, 1, 1};
     std::string procedureSecurity = "0";
     std::string controlSecurity = "0 ";
+    std::map<std::string, std::string> controlSecurityFor;
 };
 KoblibAnswers& koblibAnswers();
+
+// What KOB045 was handed, each time: the rows of both queues as stored, and
+// KOB:PROCESO as it stood.
+struct SecurityDefinition {
+    std::vector<std::string> controls;
+    std::vector<std::string> fields;
+    std::string proceso;
+};
+std::vector<SecurityDefinition> securityDefinitions();
+
+// The captions (without trailing blanks) of the rows ZUR_GENAYUDA was lent,
+// each time.
+std::vector<std::vector<std::string>> helpQueues();
 
 // Quotes a text with its padding, as the lines show it: 'ab  '.
 std::string quoted(std::string_view text);

@@ -1,8 +1,9 @@
 #pragma once
 
-// A tree window's procedure data with its window, the headless backend, the
-// recording security library and the suite's globals as a host would set
-// them. For tests of the menu's routines and of the whole menu procedure.
+// A tree window's procedure data with its window, on the headless backend,
+// over the recording fakes of the neighbours, with the module loaded and the
+// suite's globals set as a host would set them. For tests of the menu's
+// routines and of the whole menu procedure.
 
 #include <gtest/gtest.h>
 
@@ -10,46 +11,60 @@
 #include <string>
 #include <vector>
 
-#include "FakeProcedures.h"
-#include "FakeSecurity.h"
 #include "kvor.h"
+#include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
+#include "testing/Fakes.h"
 #include "treewindow/ProcedureData.h"
 #include "treewindow/layout/Controls.h"
 #include "treewindow/layout/TreeWindowLayout.h"
 
-namespace fake {
+namespace menutest {
+
+using Lines = std::vector<std::string>;
 
 inline void setText(int global, std::string_view text) {
     KVOR_SetText(global, text.data(), text.size());
 }
 
+// A global as stored: a fixed-width one with its padding.
 inline std::string text(int global) {
     char out[300] = {};
     const std::size_t n = KVOR_GetText(global, out, sizeof out - 1);
-    return std::string(out, KVOR_TextWidth(global) ? KVOR_TextWidth(global) : n);
+    return std::string(out, n);
+}
+
+// The calls of the log that begin with one of the names.
+inline Lines callsTo(std::initializer_list<std::string_view> names) {
+    Lines out;
+    for (const auto& line : fakes::calls().lines())
+        for (auto name : names)
+            if (line.rfind(std::string(name) + " ", 0) == 0) out.push_back(line);
+    return out;
+}
+
+inline Lines securityCalls() {
+    return callsTo({"O_VERIFI", "LEERSPR", "LEERSCC", "O_TRAERTF", "KOB045"});
 }
 
 class MenuFixture : public ::testing::Test {
   protected:
     void SetUp() override {
+        module::load();
+        fakes::reset();
         rt::setBackend(&backend);
-        resetSecurity();
-        resetProcedures();
         setText(KOB_APLICACION, "APP");
         setText(KOB_USUARIO, "usuario");
         setText(KOB_GRUPO, "G1");
-        setText(GLO_BOTON, "");
-        setText(KOB_PROCESO, "");
-        setText(KOB_CNFOPCION, "");
-        setText(KOB_OCULTAARBOL, "");
-        KVOR_SetByte(GlobalRequest, 0);
-        KVOR_SetQvariaWindowRequest(0);
     }
-    void TearDown() override { rt::setBackend(nullptr); }
+    void TearDown() override {
+        rt::setBackend(nullptr);
+        module::unload();
+    }
 
     // Procedure data bound to a window, as the menu procedure makes them.
     void makeData() {
+        window.reset();
         data = std::make_unique<ProcedureData>();
         window = std::make_unique<rt::Window>(TreeWindowLayout());
         window->bindQueue(LIST1, data->QPRC, kCaptionWidth);
@@ -59,8 +74,8 @@ class MenuFixture : public ::testing::Test {
         data->window = window.get();
     }
 
-    std::vector<std::string> captions() const {
-        std::vector<std::string> out;
+    Lines captions() const {
+        Lines out;
         for (int n = 1; n <= data->QPRC.count(); ++n)
             out.emplace_back(data->QPRC.row(n).TEXTO.trimmed());
         return out;
@@ -76,4 +91,4 @@ class MenuFixture : public ::testing::Test {
     std::unique_ptr<rt::Window> window;
 };
 
-}  // namespace fake
+}  // namespace menutest

@@ -16,17 +16,15 @@
 #include "runtime/Thread.h"
 #include "tezra.h"
 
-namespace fake {
+namespace menutest {
 
 class MenuRun : public MenuFixture {
   protected:
     void SetUp() override {
         MenuFixture::SetUp();
         journalPath = ::testing::TempDir() + "menu-journal-" + std::to_string(getpid()) + ".jsonl";
-        std::remove(journalPath.c_str());
-        rt::openJournal(journalPath);
-        while (rt::takeNotification()) {
-        }
+        restartJournal();
+        notifications();
     }
     void TearDown() override {
         rt::waitForThreads(std::chrono::seconds(5));
@@ -35,13 +33,22 @@ class MenuRun : public MenuFixture {
         MenuFixture::TearDown();
     }
 
+    void restartJournal() {
+        rt::closeJournal();
+        std::remove(journalPath.c_str());
+        rt::openJournal(journalPath);
+    }
+
     // A step acting on the waiting window.
     void then(std::function<void(rt::HeadlessUser&)> step) { backend.then(std::move(step)); }
-    void run() { TEZRA_TREEAPP(); }
+    void run() {
+        TEZRA_TREEAPP();
+        rt::waitForThreads(std::chrono::seconds(5));
+    }
 
-    std::vector<std::string> journalLines(std::string_view entry) const {
+    Lines journalLines(std::string_view entry) const {
         std::ifstream in(journalPath);
-        std::vector<std::string> out;
+        Lines out;
         const std::string tag = "\"entry\":\"" + std::string(entry) + "\"";
         for (std::string l; std::getline(in, l);)
             if (l.find(tag) != std::string::npos) out.push_back(l);
@@ -54,7 +61,12 @@ class MenuRun : public MenuFixture {
         return out;
     }
 
+    rt::SnapshotPtr firstFrame() const {
+        const auto all = backend.snapshots();
+        return all.empty() ? nullptr : all.front();
+    }
+
     std::string journalPath;
 };
 
-}  // namespace fake
+}  // namespace menutest

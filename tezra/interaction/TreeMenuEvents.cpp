@@ -1,0 +1,110 @@
+// The three event handlers of the tree window's manager.
+
+#include "components/Globals.h"
+#include "components/Procedures.h"
+#include "interaction/HotKeys.h"
+#include "interaction/Launch.h"
+#include "interaction/Search.h"
+#include "menutree/MenuTree.h"
+#include "runtime/Thread.h"
+#include "treewindow/ProcedureData.h"
+#include "treewindow/TreeMenuWindow.h"
+#include "treewindow/layout/Controls.h"
+
+namespace {
+
+constexpr rt::ThreadNumber kApplicationThread = 1;
+constexpr int kShowWindow = 99999;
+constexpr int kBringBack = rt::kFirstUserEvent;  // 1024
+
+// Event 1024 with a window request pending: dock the hidden window at the
+// left and show it, let it float, make it active.
+void bringBack(rt::Window& window) {
+    if (window.hidden()) {
+        window.setDockable(rt::kDockLeft | rt::kDockFloat);
+        window.setDocked(rt::DockPosition::Left);
+        window.setHidden(false);
+    }
+    window.setDockable(rt::kDockLeft | rt::kDockTop | rt::kDockFloat);
+    window.setDocked(rt::DockPosition::Floating);
+    window.activate();
+}
+
+}  // namespace
+
+std::uint8_t TreeMenuWindow::TakeAccepted() {
+    const std::uint8_t result = WindowManager::TakeAccepted();
+    rt::Window& window = *data_.window;
+    switch (Field()) {
+        case LIST1:
+            data_.chosenRow = window.selected(LIST1);
+            if (!data_.QPRC.load(data_.chosenRow)) return level::kNotify;
+            DispatchRow(data_);
+            window.select(LIST1, data_.chosenRow);
+            window.setProperty(kListPropertyCode, 10);
+            window.display();
+            Update();
+            break;
+        case LIST2:
+            ExpandAllAndSelect(data_, window.selected(LIST2));
+            if (data_.loc_exact != 0) {
+                // The double click goes to the keyboard input only; the posted
+                // event is what starts the row, once.
+                window.pressKey(rt::keys::kMouseLeft2);
+                window.post(rt::Event::accepted(LIST1));
+            }
+            break;
+        case LOC_FIND:
+            SearchTree(data_);
+            break;
+        case BUTTON7:
+            Update();
+            ExpandAll(data_);
+            break;
+        case BUTTON8:
+            Update();
+            CollapseAll(data_);
+            break;
+        case BUTTON3:
+            Update();
+            window.setHidden(true);
+            rt::notify(kApplicationThread, 2, data_.startedThread);
+            break;
+        case BUTTON4:
+            Update();
+            components::start(components::Procedure::XOTAB_BRWBAT, kLaunchStack);
+            Reset(false);
+            break;
+        default:
+            break;
+    }
+    return result;
+}
+
+std::uint8_t TreeMenuWindow::TakeNewSelection() {
+    const std::uint8_t result = WindowManager::TakeNewSelection();
+    if (Field() == LIST1) {
+        rt::Window& window = *data_.window;
+        data_.currentRow = window.selected(LIST1);
+        data_.QPRC.load(data_.currentRow);  // a missing row leaves the one loaded before
+        data_.loc_find.set(data_.QPRC.buffer().TEXTO.trimmed());
+        window.display();
+    }
+    return result;
+}
+
+std::uint8_t TreeMenuWindow::TakeWindowEvent() {
+    const rt::Event& event = CurrentEvent();
+    rt::Window& window = *data_.window;
+    if (event.kind == rt::EventKind::User && event.number == kShowWindow) {
+        window.setHidden(false);
+        window.display();
+    } else if (event.kind == rt::EventKind::User && event.number == kBringBack) {
+        if (components::windowRequestNumber() != 0) bringBack(window);
+    }
+    const std::uint8_t result = WindowManager::TakeWindowEvent();
+    if (event.kind == rt::EventKind::AlertKey &&
+        (event.key == rt::keys::AltF11 || event.key == rt::keys::AltF12))
+        return TakeHotKey(data_, event.key, result);
+    return result;
+}
