@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "menutree/MenuEntry.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
 #include "treewindow/ProcedureData.h"
@@ -58,16 +59,30 @@ void SearchTree(ProcedureData& data) {
     // Trailing blanks go on both sides; leading ones stay.
     const std::string find = searchFold(data.loc_find.trimmed());
 
-    int match = 0;
+    // Captions are folded in place of loading every row: only the last row
+    // examined ends in the buffer, as loading each in turn would leave it.
+    int match = 0, examined = 0;
     const int rows = data.QPRC.count();
+    char folded[kCaptionWidth];
     for (int row = first; row <= rows; ++row) {
-        data.QPRC.load(row);
-        const std::string caption = searchFold(data.QPRC.buffer().TEXTO.trimmed());
-        if (exact ? caption == find : caption.find(find) != std::string::npos) {
+        examined = row;
+        // Rows lie far apart: ask for the captions a few rows ahead early.
+        if (row + 8 <= rows) {
+            const auto* ahead = data.QPRC.rowBytes(row + 8);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+        const auto* caption = reinterpret_cast<const char*>(data.QPRC.rowBytes(row));
+        const std::size_t length = rt::rtrim({caption, kCaptionWidth}).size();
+        for (std::size_t i = 0; i < length; ++i)
+            folded[i] = static_cast<char>(kFold[static_cast<unsigned char>(caption[i])]);
+        const std::string_view c(folded, length);
+        if (exact ? c == find : c.find(find) != std::string_view::npos) {
             match = row;
             break;
         }
     }
+    if (examined) data.QPRC.load(examined);
     if (match) {
         // A one-row list brings the selected row to the top of what shows.
         window.setControlHeight(LIST1, 1);

@@ -4,11 +4,13 @@
 #include "classlib/TranslatorClass.h"
 
 std::uint8_t WindowManager::Ask() {
-    while (window_ && window_->isOpen()) {
-        event_ = window_->waitEvent();
-        TakeEvent();
-    }
+    while (window_ && window_->isOpen()) HandleEvent(window_->waitEvent());
     return level::kGoOn;
+}
+
+std::uint8_t WindowManager::HandleEvent(const rt::Event& event) {
+    event_ = event;
+    return TakeEvent();
 }
 
 std::uint8_t WindowManager::Init() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace rt {
 namespace {
@@ -48,8 +49,17 @@ void appendUtf8(std::string& out, char32_t cp) {
 }  // namespace
 
 std::string_view rtrim(std::string_view text) {
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
+    // Fixed-width fields are mostly padding: skip it eight blanks at a time.
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    std::size_t end = text.size();
+    while (end >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + end - 8, sizeof word);
+        if (word != kBlanks) break;
+        end -= 8;
+    }
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return text.substr(0, end);
 }
 
 char upper1252(char c) {

@@ -81,6 +81,10 @@ class WindowManager {
     virtual std::uint8_t SaveOnChangeAction();
     virtual std::uint8_t SaveOnInsertAction();
 
+    // Hands one event to the manager, as the event loop does: it becomes the
+    // current event and goes to TakeEvent. Returns TakeEvent's level.
+    std::uint8_t HandleEvent(const rt::Event& event);
+
     void AddItem(ToolbarClass& toolbar);
     void AddItem(TranslatorClass& translator);
 
