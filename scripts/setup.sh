@@ -13,3 +13,5 @@ if ((${#missing[@]})); then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
+
+bash "$(dirname "$0")/../platform/qt/install-deps.sh"
