@@ -7,4 +7,9 @@ preset=${1:-default}
 bash scripts/setup.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
-ctest --preset "$preset"
+# Qt's tests draw offscreen. Debian's Qt is not built with the thread
+# sanitizer, so that build leaves the tests labelled "qt" out.
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+exclude=()
+[[ $preset == tsan ]] && exclude=(--label-exclude qt)
+ctest --preset "$preset" "${exclude[@]}"

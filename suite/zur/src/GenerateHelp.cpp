@@ -6,9 +6,9 @@
 #include "HelpDocument.h"
 #include "HelpLocation.h"
 #include "ReplaceFile.h"
-#include "ResultWindow.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
+#include "suite/TextWindow.h"
 
 namespace zur {
 namespace {
@@ -61,7 +61,7 @@ void generateHelp(std::string_view title, std::string_view caller, const rt::Que
                                      {"failure", failure}});
         shown = "No se pudo escribir la ayuda: " + failure;
     }
-    ResultWindow(shown).run();
+    suite::TextWindow("Zur:GenAyuda", shown, 320).run();
 }
 
 }  // namespace zur

@@ -10,16 +10,16 @@
 #include <optional>
 #include <string_view>
 
-#include "runtime/Window.h"
 #include "suite/SuiteProcedure.h"
+#include "suite/TextWindow.h"
 
 namespace suite {
 
 class ProcedureWindow {
   public:
     enum Control : int {
-        kArguments = 1,
-        kClose = 2,
+        kArguments = TextWindow::kText,
+        kClose = TextWindow::kClose,
     };
 
     // One argument: `name` for the journal, `caption` and `value` for the
@@ -40,7 +40,7 @@ class ProcedureWindow {
   private:
     SuiteProcedure procedure_;
     std::optional<Argument> argument_;
-    rt::Window window_;
+    TextWindow window_;
 };
 
 }  // namespace suite

@@ -1,35 +1,31 @@
-#include "ResultWindow.h"
+#include "suite/TextWindow.h"
 
 #include <string>
 
-#include "suite/ProcedureWindow.h"
-
-namespace zur {
+namespace suite {
 namespace {
 
-using Control = suite::ProcedureWindow::Control;
-
-rt::WindowLayout layoutFor(std::string_view text) {
+rt::WindowLayout layoutFor(std::string_view title, std::string_view text, int width) {
     rt::WindowLayout layout;
-    layout.width = 320;
+    layout.width = width;
     layout.height = 48;
-    layout.title = "Zur:GenAyuda";
+    layout.title = std::string(title);
 
     rt::ControlLayout shown;
-    shown.number = Control::kArguments;
-    shown.name = "?RESULTADO";
+    shown.number = TextWindow::kText;
+    shown.name = "?TEXTO";
     shown.kind = rt::ControlKind::Prompt;
     shown.x = 8;
     shown.y = 8;
-    shown.width = 304;
+    shown.width = width - 16;
     shown.height = 10;
     shown.text = std::string(text);
 
     rt::ControlLayout close;
-    close.number = Control::kClose;
+    close.number = TextWindow::kClose;
     close.name = "?CERRAR";
     close.kind = rt::ControlKind::Button;
-    close.x = 266;
+    close.x = width - 54;
     close.y = 28;
     close.width = 46;
     close.height = 14;
@@ -41,16 +37,17 @@ rt::WindowLayout layoutFor(std::string_view text) {
 
 }  // namespace
 
-ResultWindow::ResultWindow(std::string_view text) : window_(layoutFor(text)) {}
+TextWindow::TextWindow(std::string_view title, std::string_view text, int width)
+    : window_(layoutFor(title, text, width)) {}
 
-void ResultWindow::run() {
+void TextWindow::run() {
     window_.open();
     for (;;) {
         const rt::Event event = window_.waitEvent();
         if (event.kind == rt::EventKind::CloseWindow) break;
-        if (event.kind == rt::EventKind::Accepted && event.control == Control::kClose) break;
+        if (event.kind == rt::EventKind::Accepted && event.control == kClose) break;
     }
     window_.close();
 }
 
-}  // namespace zur
+}  // namespace suite
