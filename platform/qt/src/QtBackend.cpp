@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "QtImageStore.h"
+#include "QtListStyle.h"
 #include "QtMessageBox.h"
 #include "QtWindow.h"
 #include "runtime/Window.h"
@@ -86,7 +87,8 @@ struct QtBoxHandoff {
 QtBackend::QtBackend()
     : gui_(QThread::currentThread()),
       dispatcher_(QAbstractEventDispatcher::instance(gui_)),
-      images_(std::make_unique<QtImageStore>([this](const QString& m) { warn(m); })) {
+      images_(std::make_unique<QtImageStore>([this](const QString& m) { warn(m); })),
+      listStyle_(std::make_unique<QtListStyle>()) {
     qApp->installEventFilter(this);
 }
 

@@ -34,7 +34,7 @@ QtTreeList::QtTreeList(int control, const ListFormat& format, int indent, int co
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 const int row = numberAt(current);
-                if (row <= 0) return;
+                if (row <= 0 || !person_) return;
                 Event e = Event::newSelection(control_);
                 e.row = row;
                 if (post_(e)) selection_.personChanged(row);
@@ -58,14 +58,52 @@ int QtTreeList::numberAt(const QModelIndex& index) const {
 
 void QtTreeList::personToggled(const QModelIndex& index, bool expanded) {
     const int row = numberAt(index);
-    if (row <= 0) return;
+    if (row <= 0 || !person_) return;
     Event e = Event::of(EventKind::ExpandToggle, control_);
     e.row = row;
     e.value = expanded ? 1 : 0;
     if (post_(e)) expansion_[row].personChanged(expanded);
 }
 
+namespace {
+
+// Marks the time inside one input event of the person's.
+class PersonInput {
+  public:
+    explicit PersonInput(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~PersonInput() { flag_ = was_; }
+    PersonInput(const PersonInput&) = delete;
+    PersonInput& operator=(const PersonInput&) = delete;
+
+  private:
+    bool& flag_;
+    bool was_;
+};
+
+}  // namespace
+
+void QtTreeList::mousePressEvent(QMouseEvent* event) {
+    PersonInput input(person_);
+    QTreeView::mousePressEvent(event);
+}
+
+void QtTreeList::mouseReleaseEvent(QMouseEvent* event) {
+    PersonInput input(person_);
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void QtTreeList::mouseMoveEvent(QMouseEvent* event) {
+    PersonInput input(person_);
+    QTreeView::mouseMoveEvent(event);
+}
+
+void QtTreeList::mouseDoubleClickEvent(QMouseEvent* event) {
+    PersonInput input(person_);
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
 void QtTreeList::keyPressEvent(QKeyEvent* event) {
+    PersonInput input(person_);
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
         const int row = numberAt(currentIndex());

@@ -34,6 +34,13 @@ class QtTreeList : public QTreeView {
     void applySnapshot(const ControlSnapshot& control, int rowHeight);
 
   protected:
+    // Only these are the person's: a current row or folder state changed by
+    // anything else (the program, Qt giving a focused list a current row) is
+    // not posted.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
@@ -48,6 +55,7 @@ class QtTreeList : public QTreeView {
     QtPost post_;
     QtTreeModel* model_;
     QtRowDelegate* delegate_;
+    bool person_ = false;  // inside one of the person's input events
     QtEcho<int> selection_;
     std::map<int, QtEcho<bool>> expansion_;  // by folder row
 };

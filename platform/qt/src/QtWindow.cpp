@@ -14,6 +14,7 @@
 #include "QtDropList.h"
 #include "QtEntry.h"
 #include "QtImageStore.h"
+#include "QtListStyle.h"
 #include "QtSheet.h"
 #include "QtTreeList.h"
 #include "QtWindowWidget.h"
@@ -159,6 +160,7 @@ void QtWindow::create(Control& c) {
             auto* list = new QtTreeList(
                 l.number, format, units_.x(format.indent), units_.x(std::max(format.width, 0)),
                 [this](int n) { return backend_.listIcon(n); }, post, parent);
+            list->setStyle(&backend_.listStyle());
             setColour(list, QPalette::Base, l.background);
             if (!l.cursor.empty())
                 if (auto cursor = backend_.images().cursor(qtText(l.cursor)))

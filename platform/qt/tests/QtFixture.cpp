@@ -25,6 +25,15 @@ std::string describe(const rt::Event& e) {
     return s;
 }
 
+void type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        const auto key =
+            c.unicode() < 0x80 ? static_cast<Qt::Key>(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Press, widget, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, key, QString(c), Qt::NoModifier);
+    }
+}
+
 QtFixture::QtFixture() {
     std::memset(find, ' ', sizeof find);
     EXPECT_TRUE(images.isValid());

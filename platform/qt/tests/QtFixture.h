@@ -20,8 +20,12 @@ namespace sample {
 // "NewSelection 1 row=3", "Accepted 6 text=Reg", "KeyPress key=AltF12", ...
 std::string describe(const rt::Event& event);
 
+// Types the text into the widget a key at a time, letters beyond ASCII too.
+void type(QWidget* widget, const QString& text);
+
+// Its members are public so that tables of cases can reach them.
 class QtFixture : public ::testing::Test {
-  protected:
+  public:
     QtFixture();
     ~QtFixture() override;
 

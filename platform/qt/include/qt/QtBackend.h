@@ -39,6 +39,7 @@ class QWidget;
 namespace rt {
 
 class QtImageStore;
+class QtListStyle;
 class QtWindow;
 struct QtBoxHandoff;
 
@@ -82,6 +83,7 @@ class QtBackend : public QObject, public Backend {
 
     // For the windows this backend shows; GUI thread.
     QtImageStore& images() { return *images_; }
+    QtListStyle& listStyle() { return *listStyle_; }
     QIcon listIcon(int number);
     void warn(const QString& message);
     void postFromPerson(WindowId window, Event event);
@@ -101,6 +103,7 @@ class QtBackend : public QObject, public Backend {
     QThread* gui_;
     QAbstractEventDispatcher* dispatcher_;
     std::unique_ptr<QtImageStore> images_;
+    std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
     std::vector<QString> listIcons_;
     QMainWindow* frame_ = nullptr;
     std::function<void(const QString&)> warningHandler_;
