@@ -22,23 +22,15 @@
 #include "testing/Fakes.h"
 #include "treewindow/ProcedureData.h"
 #include "treewindow/TreeMenuWindow.h"
+#include "treewindow/TreeWindow.h"
 #include "treewindow/layout/Controls.h"
 #include "treewindow/layout/TreeWindowLayout.h"
 
 namespace {
 
 struct Menu {
-    Menu() {
-        data = std::make_unique<ProcedureData>();
-        window = std::make_unique<rt::Window>(TreeWindowLayout());
-        window->bindQueue(LIST1, data->QPRC, kCaptionWidth);
-        window->bindQueue(LIST2, data->QPRC, kCaptionWidth);
-        window->bindByte(LOC_EXACT, &data->loc_exact);
-        window->bindText(LOC_FIND, data->loc_find.bytes, sizeof data->loc_find.bytes);
-        data->window = window.get();
-    }
-    std::unique_ptr<ProcedureData> data;
-    std::unique_ptr<rt::Window> window;
+    std::unique_ptr<ProcedureData> data = std::make_unique<ProcedureData>();
+    std::unique_ptr<rt::Window> window = CreateTreeWindow(*data);
 };
 
 struct Environment {

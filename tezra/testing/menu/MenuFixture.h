@@ -16,8 +16,8 @@
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
 #include "treewindow/ProcedureData.h"
+#include "treewindow/TreeWindow.h"
 #include "treewindow/layout/Controls.h"
-#include "treewindow/layout/TreeWindowLayout.h"
 
 namespace menutest {
 
@@ -66,12 +66,7 @@ class MenuFixture : public ::testing::Test {
     void makeData() {
         window.reset();
         data = std::make_unique<ProcedureData>();
-        window = std::make_unique<rt::Window>(TreeWindowLayout());
-        window->bindQueue(LIST1, data->QPRC, kCaptionWidth);
-        window->bindQueue(LIST2, data->QPRC, kCaptionWidth);
-        window->bindByte(LOC_EXACT, &data->loc_exact);
-        window->bindText(LOC_FIND, data->loc_find.bytes, sizeof data->loc_find.bytes);
-        data->window = window.get();
+        window = CreateTreeWindow(*data);
     }
 
     Lines captions() const {

@@ -1,0 +1,15 @@
+#include "treewindow/TreeWindow.h"
+
+#include "treewindow/ProcedureData.h"
+#include "treewindow/layout/Controls.h"
+#include "treewindow/layout/TreeWindowLayout.h"
+
+std::unique_ptr<rt::Window> CreateTreeWindow(ProcedureData& data) {
+    auto window = std::make_unique<rt::Window>(TreeWindowLayout());
+    window->bindQueue(LIST1, data.QPRC, kCaptionWidth);
+    window->bindQueue(LIST2, data.QPRC, kCaptionWidth);
+    window->bindByte(LOC_EXACT, &data.loc_exact);
+    window->bindText(LOC_FIND, data.loc_find.bytes, sizeof data.loc_find.bytes);
+    data.window = window.get();
+    return window;
+}
