@@ -76,4 +76,9 @@ void KOB045(rt::QueueBase* controls, rt::QueueBase* fields);
 // The companies the user may reach; started on a thread of its own.
 void KOB070();
 
+// The user's group as KOB:GRUPO holds it: 4 characters, blank-padded. Size 0
+// when the store knows no group for the user or cannot be used. Hosts call it
+// to set KOB:GRUPO for the user they run as.
+KobAnswer KOBLIB_UserGroup(KobText user);
+
 }  // extern "C"

@@ -80,4 +80,8 @@ void KOB070() {
     koblib::CompaniesWindow(companies).run();
 }
 
+KobAnswer KOBLIB_UserGroup(KobText user) {
+    return answer(security->userGroup(view(user)).value_or(""));
+}
+
 }  // extern "C"

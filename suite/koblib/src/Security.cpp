@@ -166,6 +166,21 @@ void Security::record(std::string_view procedure, std::string_view module,
                               {"recorded", recorded.has_value()}});
 }
 
+std::optional<std::string> Security::userGroup(std::string_view user) {
+    std::optional<std::optional<std::string>> group;
+    {
+        std::lock_guard lock(mutex_);
+        group = ask<std::optional<std::string>>([&](Store& store) { return store.groupOf(user); });
+    }
+    std::optional<std::string> answer;
+    if (group && *group) answer = std::string(rt::FixedText<kGroupWidth>(**group).view());
+    rt::journal("KOBLIB_UserGroup", {{"user", user},
+                                     {"answer", answer.value_or("")},
+                                     {"known", answer.has_value()},
+                                     {"failClosed", !group}});
+    return answer;
+}
+
 std::vector<Company> Security::companies(std::string_view user) {
     std::lock_guard lock(mutex_);
     return ask<std::vector<Company>>([&](Store& store) { return store.companiesOf(user); })

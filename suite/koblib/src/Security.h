@@ -46,6 +46,9 @@ class Security {
     // O_TRAERTF.
     void record(std::string_view procedure, std::string_view module, std::string_view application,
                 std::string_view underscoreName);
+    // The user's group, 4 characters blank-padded; none when the store knows
+    // no group for the user or fails.
+    std::optional<std::string> userGroup(std::string_view user);
     // For KOB070: the companies the user may reach; none when the store fails.
     std::vector<Company> companies(std::string_view user);
 

@@ -320,6 +320,7 @@ Outcome<Done> Store::prepareQueries() {
         {&controlQuery_,
          "SELECT setting FROM control_security WHERE application = ?1 AND group_code = ?2"
          " AND procedure_key = ?3 AND control_key = ?4"},
+        {&groupQuery_, "SELECT group_code FROM group_members WHERE user_name = ?1"},
         {&companiesQuery_,
          "SELECT code, name FROM companies c WHERE EXISTS (SELECT 1 FROM company_access a"
          " WHERE a.company_code = c.code AND (a.user_name = ?1 OR a.user_name IS NULL))"
@@ -388,6 +389,15 @@ Outcome<std::optional<std::string>> Store::controlSetting(std::string_view group
     if (rc == SQLITE_DONE) return std::optional<std::string>{};
     if (rc != SQLITE_ROW) return failure(rc, "reading control security");
     return std::optional(rt::fromUtf8(controlQuery_.text(0)));
+}
+
+Outcome<std::optional<std::string>> Store::groupOf(std::string_view user) {
+    ResetOnExit done{groupQuery_};
+    groupQuery_.bind(1, utf8(userName(user)));
+    const int rc = groupQuery_.step();
+    if (rc == SQLITE_DONE) return std::optional<std::string>{};
+    if (rc != SQLITE_ROW) return failure(rc, "reading a user's group");
+    return std::optional(rt::fromUtf8(groupQuery_.text(0)));
 }
 
 Outcome<std::vector<Company>> Store::companiesOf(std::string_view user) {
@@ -494,6 +504,16 @@ Outcome<Done> Store::addGroup(std::string_view code, std::string_view descriptio
     s.bind(1, utf8(groupCode(code)));
     s.bind(2, utf8(plainName(description)));
     return run(s, "adding a group");
+}
+
+Outcome<Done> Store::putInGroup(std::string_view user, std::string_view group) {
+    Statement s;
+    const int rc = s.prepare(
+        db_, "INSERT OR REPLACE INTO group_members (user_name, group_code) VALUES (?1, ?2)");
+    if (rc != SQLITE_OK) return failure(rc, "putting a user in a group");
+    s.bind(1, utf8(userName(user)));
+    s.bind(2, utf8(groupCode(group)));
+    return run(s, "putting a user in a group");
 }
 
 Outcome<Done> Store::addCompany(std::string_view code, std::string_view name) {

@@ -96,6 +96,8 @@ class Store {
                                                        std::string_view control,
                                                        std::string_view procedure,
                                                        std::string_view application);
+    // The group the user belongs to, if any.
+    Outcome<std::optional<std::string>> groupOf(std::string_view user);
     // The companies the user may reach, by code.
     Outcome<std::vector<Company>> companiesOf(std::string_view user);
     Outcome<std::vector<KnownProcedure>> knownProcedures();
@@ -111,6 +113,8 @@ class Store {
                              std::string_view procedure, std::string_view application,
                              std::string_view setting);
     Outcome<Done> addGroup(std::string_view code, std::string_view description);
+    // Puts the user in the group, out of any other; the group must exist.
+    Outcome<Done> putInGroup(std::string_view user, std::string_view group);
     Outcome<Done> addCompany(std::string_view code, std::string_view name);
     // No user: every user may reach the company.
     Outcome<Done> allowCompany(const std::optional<std::string>& user, std::string_view code);
@@ -129,6 +133,7 @@ class Store {
     Statement grantQuery_;
     Statement securityQuery_;
     Statement controlQuery_;
+    Statement groupQuery_;
     Statement companiesQuery_;
     Statement recordStatement_;
 };

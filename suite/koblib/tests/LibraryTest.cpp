@@ -43,6 +43,7 @@ class Library {
         record = reinterpret_cast<decltype(record)>(dlsym(handle_, "O_TRAERTF"));
         kob045 = reinterpret_cast<decltype(kob045)>(dlsym(handle_, "KOB045"));
         kob070 = reinterpret_cast<decltype(kob070)>(dlsym(handle_, "KOB070"));
+        userGroup = reinterpret_cast<decltype(userGroup)>(dlsym(handle_, "KOBLIB_UserGroup"));
     }
     ~Library() { unload(); }
     Library(const Library&) = delete;
@@ -50,7 +51,7 @@ class Library {
 
     bool loaded() const {
         return handle_ && verify && procedureSecurity && controlSecurity && record && kob045 &&
-               kob070;
+               kob070 && userGroup;
     }
     // True when the library is gone from the process afterwards.
     bool unload() {
@@ -67,6 +68,7 @@ class Library {
     decltype(&::O_TRAERTF) record = nullptr;
     decltype(&::KOB045) kob045 = nullptr;
     decltype(&::KOB070) kob070 = nullptr;
+    decltype(&::KOBLIB_UserGroup) userGroup = nullptr;
 
   private:
     void* handle_ = nullptr;
@@ -143,6 +145,29 @@ TEST_F(LibraryTest, ANamedStoreMustExistAndIsNeverCreated) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "office"));
     EXPECT_FALSE(std::filesystem::exists(defaultStore()));
     EXPECT_TRUE(library.unload());
+}
+
+TEST_F(LibraryTest, UserGroupAnswersFromTheStoreAndNothingWhenItFails) {
+    const std::string named = folder_ / "koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(said(library.userGroup(text("ana"))), "");  // no store yet: fails closed
+        ::testing::internal::GetCapturedStderr();
+    }
+    {
+        auto store = testing::newStore(named);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addGroup("G", "Grupo G").ok());
+        ASSERT_TRUE(store->putInGroup("ana", "G").ok());
+    }
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    EXPECT_EQ(said(library.userGroup(text("ana"))), "G   ");
+    EXPECT_EQ(said(library.userGroup(text("nadie"))), "");
+    EXPECT_EQ(said(library.userGroup({nullptr, 0})), "");
 }
 
 TEST_F(LibraryTest, Kob045ShowsTheProcedureAndItsControlsOverTheCallersWindow) {

@@ -201,6 +201,24 @@ TEST_F(SecurityTest, EveryCallWritesItsJournalLine) {
                         R"(,"underscoreName":"Tezra_TreeApp","recorded":true)"));
 }
 
+TEST_F(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
+    {
+        auto store = testing::openStore(path_);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addGroup("AD", "Administradores").ok());
+        ASSERT_TRUE(store->addGroup("VEN", "Ventas").ok());
+        ASSERT_TRUE(store->putInGroup("ana", "AD").ok());
+        ASSERT_TRUE(store->putInGroup(kSqlUser, "VEN").ok());
+        ASSERT_TRUE(store->putInGroup("luis", "AD").ok());
+        ASSERT_TRUE(store->putInGroup("luis", "VEN").ok());  // one group: the last one
+    }
+    EXPECT_EQ(security_.userGroup("ana"), "AD  ");
+    EXPECT_EQ(security_.userGroup(kSqlUser), "VEN ");
+    EXPECT_EQ(security_.userGroup("luis"), "VEN ");
+    EXPECT_EQ(security_.userGroup("ANA"), std::nullopt);  // users are compared exactly
+    EXPECT_EQ(security_.userGroup("pedro"), std::nullopt);
+}
+
 // Several threads asking at once all get their own right answers.
 TEST_F(SecurityTest, ConcurrentCallsAnswerRightly) {
     constexpr int kThreads = 8, kRounds = 100, kProcedures = 10;
@@ -281,6 +299,7 @@ TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
                       "1 ");
             security.record("Tezra:TreeApp", "TEZRA", "TEZRA", "Tezra_TreeApp");
             EXPECT_TRUE(security.companies("ana").empty());
+            EXPECT_EQ(security.userGroup("ana"), std::nullopt);
             if (round == 1) saidAfterFirstRound = journal.entriesOf("KOBLIB").size();
         }
         const std::string stderrText = ::testing::internal::GetCapturedStderr();
