@@ -154,14 +154,14 @@ const Action kActions[] = {
      nullptr,
      [](QtFixture& f) {
          QTest::keyClick(f.frame(), Qt::Key_E, Qt::AltModifier);
-         QTRY_VERIFY(!f.events.empty());
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.events.empty(); }));
      },
      {"Accepted 7"}},
     {"Alt+D",
      nullptr,
      [](QtFixture& f) {
          QTest::keyClick(f.frame(), Qt::Key_D, Qt::AltModifier);
-         QTRY_VERIFY(!f.events.empty());
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !f.events.empty(); }));
      },
      {"Accepted 10"}},
     {"a disabled button",
