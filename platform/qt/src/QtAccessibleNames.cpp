@@ -49,8 +49,7 @@ const char16_t* kindName(ControlKind kind) {
     return u"Control";
 }
 
-}  // namespace
-
+// A caption without its mnemonic marks: "&Expandir Todo" reads "Expandir Todo".
 QString withoutMnemonic(const QString& caption) {
     QString out;
     out.reserve(caption.size());
@@ -60,6 +59,8 @@ QString withoutMnemonic(const QString& caption) {
     }
     return out;
 }
+
+}  // namespace
 
 QtAccessibleText accessibleText(const ControlLayout& control) {
     const QString text = withoutMnemonic(qtText(control.text));

@@ -19,7 +19,4 @@ struct QtAccessibleText {
 
 QtAccessibleText accessibleText(const ControlLayout& control);
 
-// A caption without its mnemonic marks: "&Expandir Todo" reads "Expandir Todo".
-QString withoutMnemonic(const QString& caption);
-
 }  // namespace rt

@@ -22,12 +22,18 @@ std::optional<QColor> qtColour(Colour colour) {
     return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
 
+namespace {
+
+// The face that stands in for a Windows face this system may lack, or the
+// face itself when it has no stand-in.
 QString standInFace(const QString& face) {
     if (face.compare(u"Arial", Qt::CaseInsensitive) == 0) return QStringLiteral("Liberation Sans");
     if (face.compare(u"MS Sans Serif", Qt::CaseInsensitive) == 0)
         return QStringLiteral("DejaVu Sans");
     return face;
 }
+
+}  // namespace
 
 QFont qtFont(const Font& font, const QFont& base, const std::function<void(const QString&)>& warn) {
     if (font.face.empty() && font.points <= 0) return base;

@@ -22,10 +22,6 @@ std::string cp1252Text(const QString& text);
 // No colour for kNoColour: the widget keeps its own.
 std::optional<QColor> qtColour(Colour colour);
 
-// The face that stands in for a Windows face this system may lack, or the
-// face itself when it has no stand-in.
-QString standInFace(const QString& face);
-
 // A layout's font on top of `base` (the window's font, or the application's):
 // with neither face nor size it is the base itself; otherwise an empty face or
 // zero points keep the base's. A face that is not installed

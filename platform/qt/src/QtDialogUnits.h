@@ -19,9 +19,6 @@ class QtDialogUnits {
     int y(int units) const;
     QRect rect(int x, int y, int width, int height) const;
 
-    int baseWidth() const { return baseWidth_; }
-    int baseHeight() const { return baseHeight_; }
-
   private:
     int baseWidth_;
     int baseHeight_;

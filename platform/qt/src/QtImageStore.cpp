@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 
 namespace rt {

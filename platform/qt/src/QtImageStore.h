@@ -23,7 +23,6 @@ class QtImageStore {
     explicit QtImageStore(Warn warn) : warn_(std::move(warn)) {}
 
     void setFolder(const QString& folder);
-    const QString& folder() const { return folder_; }
 
     // Null icon when the file cannot be read.
     QIcon icon(const QString& file);

@@ -26,9 +26,6 @@ class QtTreeList : public QTreeView {
     QtTreeList(int control, const ListFormat& format, int indent, int columnWidth,
                std::function<QIcon(int)> icon, QtPost post, QWidget* parent);
 
-    QtTreeModel* rows() const { return model_; }
-    QtRowDelegate* rowDelegate() const { return delegate_; }
-
     // Shows the control's rows, selection and row height (pixels, 0 for the
     // font's own).
     void applySnapshot(const ControlSnapshot& control, int rowHeight);

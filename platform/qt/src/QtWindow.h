@@ -38,7 +38,6 @@ class QtWindow {
     // The window the person sees: the client area, or its dock frame.
     QWidget* frame() const;
     QWidget* control(int number) const;
-    const QtDialogUnits& units() const { return units_; }
 
   private:
     struct Control {

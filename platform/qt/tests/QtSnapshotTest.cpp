@@ -107,6 +107,24 @@ TEST_F(QtSnapshotTest, RowsShowTheirOwnColoursSelectedOrNot) {
     EXPECT_EQ(background(2), QColor(Qt::white));     // none: the list's white
 }
 
+TEST_F(QtSnapshotTest, RowIconsComeFromTheListOfIcons) {
+    backend.setListIcons({QStringLiteral("contraer.ico")});
+    for (int row : {1, 2}) {
+        Row r = rows.row(row);
+        r.ICONO = row;  // 2 is not in the list
+        std::memcpy(rows.rowBytesForUpdate(row), &r, sizeof r);
+    }
+    setAllExpanded(rows, true);
+    publish();
+    const QModelIndex top = tree()->model()->index(0, 0);
+    EXPECT_FALSE(top.data(Qt::DecorationRole).value<QIcon>().isNull());
+    const QModelIndex second = tree()->model()->index(0, 0, top);
+    EXPECT_TRUE(second.data(Qt::DecorationRole).value<QIcon>().isNull());
+    EXPECT_FALSE(tree()->model()->index(0, 0, second).data(Qt::DecorationRole).isValid());  // 0
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].indexOf(u"list icon 2"), -1);
+}
+
 TEST_F(QtSnapshotTest, SelectionsTextsAndTicksShowAsTheWindowHasThem) {
     setAllExpanded(rows, true);
     window->select(LIST1, 8);

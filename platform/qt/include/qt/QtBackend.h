@@ -12,8 +12,9 @@
 // Backend calls may come from any thread: the window calls from their owner
 // thread are handed to the GUI thread in the order they were made (snapshots
 // that pile up meanwhile are skipped for the newest), and messageBox blocks
-// its caller until the person answers. The setters and getters below are for
-// the GUI thread only.
+// its caller until the person answers (so the GUI thread must never wait for
+// a thread that may ask one). The setters and getters below are for the GUI
+// thread only.
 //
 // Keys the program presses into a window (Window::pressKey) are not fed to
 // the widgets: the runtime already turns them into the events the program
