@@ -367,7 +367,8 @@ void QtWindow::showFrame(const WindowSnapshot& s, bool first) {
     const bool appears = f->isHidden();
     if (appears) f->show();
     if (first) placeAll();  // the sheet's pages have their place now
-    if (appears || (s.active && !(last_ && last_->active))) {
+    // Each activation the program asked for since the last frame raises it.
+    if (appears || s.activations > (last_ ? last_->activations : 0)) {
         if (!appears) f->raise();  // one that appears is on top already
         f->activateWindow();
     }

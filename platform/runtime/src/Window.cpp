@@ -347,6 +347,7 @@ SnapshotPtr Window::buildSnapshot() {
     snap->title = title_;
     snap->hidden = hidden_;
     snap->active = activations_ > 0;
+    snap->activations = activations_;
     snap->dockable = dockable_;
     snap->docked = docked_;
     snap->width = layout_.width;

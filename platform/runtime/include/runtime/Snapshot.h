@@ -45,6 +45,7 @@ struct WindowSnapshot {
     bool hidden = false;
     bool blocked = false;  // a nested window runs on the owner thread
     bool active = false;
+    int activations = 0;  // how often the program asked to activate it so far
     unsigned dockable = kDockNone;
     DockPosition docked = DockPosition::NotDocked;
     int width = 0, height = 0;
