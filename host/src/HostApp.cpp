@@ -1,0 +1,351 @@
+#include "HostApp.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "EventWatch.h"
+#include "ScreenGrab.h"
+#include "classlib/INIClass.h"
+#include "runtime/Event.h"
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The suite's usual request for a procedure's thread; the runtime raises it
+// to its own floor.
+constexpr std::size_t kMenuStack = 25000;
+constexpr auto kShutdownWait = 10s;
+constexpr auto kScreenshotWait = 30s;
+constexpr int kShowEvent = 99999;
+constexpr const char* kDefaultApplication = "TEZRA";
+
+std::string loginName() {
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name)
+        return pw->pw_name;
+    for (const char* name : {"LOGNAME", "USER"})
+        if (const char* v = std::getenv(name); v && *v) return v;
+    return "usuario";
+}
+
+bool contains(const std::vector<rt::ThreadNumber>& threads, rt::ThreadNumber thread) {
+    return std::find(threads.begin(), threads.end(), thread) != threads.end();
+}
+
+QString fromPath(const std::string& path) {
+    return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
+}
+
+}  // namespace
+
+HostApp::HostApp(const Settings& settings, INIClass& ini, std::string programFolder)
+    : settings_(settings), ini_(ini), programFolder_(std::move(programFolder)) {}
+
+HostApp::~HostApp() {
+    if (waiter_.joinable()) waiter_.join();
+    if (hooks_) rt::removeThreadHooks(hooks_);
+    rt::setNotificationObserver(nullptr);
+    rt::setJournalFailureHandler(nullptr);
+    // Reached without a shutdown only when the start failed, before any
+    // thread of the suite could run.
+    if (initialised_ && rt::runningThreads() == 0) {
+        suite_.kill();
+        suite_.close();
+    }
+    delete boxCloser_;
+    if (backend_) rt::setBackend(nullptr);
+    backend_.reset();
+    qt_.reset();
+    frame_.reset();
+    rt::closeJournal();
+}
+
+bool HostApp::fail(const std::string& message) {
+    std::cerr << "tezra-host: " << message << std::endl;
+    exitCode_ = 1;
+    return false;
+}
+
+void HostApp::onGui(std::function<void()> work) {
+    QMetaObject::invokeMethod(&gui_, std::move(work), Qt::QueuedConnection);
+}
+
+bool HostApp::start() {
+    if (const rt::ThreadNumber me = rt::currentThread(); me != 1)
+        return fail("the frame must run on the runtime's thread 1, not on thread " +
+                    std::to_string(me));
+    if (auto journal = settings_.value(Setting::Journal); journal && !rt::openJournal(*journal))
+        return fail("cannot open the journal " + *journal +
+                    " (does its folder exist, and may it be written?)");
+    rt::setJournalFailureHandler([this](const std::string& reason) {
+        onGui([this, reason] {
+            std::cerr << "tezra-host: the journal cannot be written (" << reason
+                      << "); shutting down" << std::endl;
+            if (frame_) frame_->say(QStringLiteral("No se puede escribir el registro; cerrando"));
+            shutDown(1);
+        });
+    });
+
+    // KOBLIB reads its settings when it loads, so they go first.
+    if (auto store = settings_.value(Setting::Store)) setenv("KOBLIB_STORE", store->c_str(), 1);
+    if (auto help = settings_.value(Setting::HelpDir)) setenv("ZUR_HELP_DIR", help->c_str(), 1);
+    const std::string library =
+        settings_.valueOr(Setting::Library, programFolder_ + "/../lib/" TEZRA_LIBRARY_NAME);
+    if (!suite_.open(library)) return fail(suite_.error());
+    setGlobals();
+    errors_.Init(status_);
+    suite_.init(&errors_, &ini_);
+    initialised_ = true;
+
+    frame_ = std::make_unique<HostFrame>(HostFrame::Commands{
+        .openMenu = [this] { openMenu(); },
+        .showMenu = [this] { postToMenus(kShowEvent); },
+        .bringMenu = [this] { postToMenus(rt::kFirstUserEvent); },
+        .closeAsked = [this] { shutDown(0); },
+    });
+    qt_ = std::make_unique<rt::QtBackend>();
+    qt_->setHostFrame(frame_.get());
+    const auto images = std::filesystem::weakly_canonical(std::filesystem::path(programFolder_) /
+                                                          "../share/tezra/images");
+    qt_->setImageFolder(fromPath(images.string()));
+    backend_ = std::make_unique<HostBackend>(*qt_, [this](rt::WindowId w, rt::ThreadNumber t) {
+        onGui([this, w, t] { windowWaited(w, t); });
+    });
+    rt::setBackend(backend_.get());
+    rt::setNotificationObserver([this](rt::ThreadNumber to, const rt::Notification&) {
+        if (to == 1) onGui([this] { takeNotifications(); });
+    });
+    hooks_ = rt::addThreadHooks(
+        nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); });
+    frame_->show();
+
+    if (settings_.given(Setting::Screenshot)) {
+        shot_ = Shot::Waiting;
+        shotTimeout_.setSingleShot(true);
+        QObject::connect(&shotTimeout_, &QTimer::timeout, &gui_, [this] {
+            std::cerr << "tezra-host: the menu was not on screen within "
+                      << std::chrono::seconds(kScreenshotWait).count() << " s; no screenshot saved"
+                      << std::endl;
+            shutDown(1);
+        });
+        shotTimeout_.start(kScreenshotWait);
+    }
+    if (!settings_.given(Setting::NoMenu))
+        openMenu();
+    else if (shot_ == Shot::Waiting)
+        screenshotWhenPainted(frame_.get());
+    return true;
+}
+
+std::string HostApp::suiteText(const char* what, const std::string& utf8, std::size_t width) const {
+    std::string text = rt::fromUtf8(utf8);
+    if (rt::toUtf8(text) != utf8)
+        std::cerr << "tezra-host: " << what
+                  << " has characters the suite cannot hold; they become '?'" << std::endl;
+    if (text.size() > width) {
+        text.resize(width);
+        std::cerr << "tezra-host: " << what << " is longer than " << width
+                  << " characters; the suite keeps \"" << rt::toUtf8(text) << "\"" << std::endl;
+    }
+    return text;
+}
+
+void HostApp::setGlobals() {
+    auto width = [this](KvorText global) {
+        const std::size_t w = suite_.textWidth(global);
+        return w ? w : kKvorNulTextCapacity;
+    };
+    auto set = [&](KvorText global, const char* what, const std::string& utf8) {
+        suite_.setText(global, suiteText(what, utf8, width(global)));
+    };
+    set(KOB_APLICACION, "--application",
+        settings_.valueOr(Setting::Application, kDefaultApplication));
+    const std::string user =
+        suiteText("--user", settings_.valueOr(Setting::User, loginName()), width(KOB_USUARIO));
+    suite_.setText(KOB_USUARIO, user);
+    if (auto group = settings_.value(Setting::Group))
+        set(KOB_GRUPO, "--group", *group);
+    else if (auto stored = suite_.userGroup(user))
+        suite_.setText(KOB_GRUPO, *stored);
+    if (auto boton = settings_.value(Setting::Boton)) set(GLO_BOTON, "--boton", *boton);
+    if (auto hide = settings_.value(Setting::HideTree)) set(KOB_OCULTAARBOL, "--hide-tree", *hide);
+    if (auto proceso = settings_.value(Setting::Proceso)) set(KOB_PROCESO, "--proceso", *proceso);
+    set(KOB_CNFOPCION, "--version-text", settings_.valueOr(Setting::VersionText, TEZRA_VERSION));
+}
+
+void HostApp::openMenu() {
+    if (closing_) return;
+    const rt::ThreadNumber thread = rt::startThread(suite_.treeApp(), kMenuStack, "TEZRA_TREEAPP");
+    if (thread == 0) {
+        std::cerr << "tezra-host: the menu's thread could not be started" << std::endl;
+        frame_->say(QStringLiteral("No se pudo iniciar el menú"));
+        if (shot_ == Shot::Waiting && menus_.empty()) shutDown(1);
+        return;
+    }
+    menus_.push_back(thread);
+    frame_->say(QStringLiteral("Abriendo el menú en el hilo %1…").arg(thread));
+}
+
+void HostApp::postToMenus(int eventNumber) {
+    if (menus_.empty()) {
+        frame_->say(QStringLiteral("No hay ningún menú abierto"));
+        return;
+    }
+    if (eventNumber == rt::kFirstUserEvent) suite_.setWindowRequest(1);
+    for (rt::ThreadNumber thread : menus_) rt::postToThread(thread, rt::Event::user(eventNumber));
+}
+
+void HostApp::takeNotifications() {
+    while (auto n = rt::takeNotification()) {
+        if (closing_) continue;
+        switch (n->code) {
+            case 1:
+                frame_->say(QStringLiteral("Menú iniciado"));
+                break;
+            case 2:
+                frame_->say(n->parameter
+                                ? QStringLiteral("Menú oculto; procedimiento en el hilo %1")
+                                      .arg(static_cast<qlonglong>(n->parameter))
+                                : QStringLiteral("Menú oculto; ningún procedimiento iniciado"));
+                break;
+            default:
+                frame_->say(QStringLiteral("Aviso %1 del hilo %2 (parámetro %3)")
+                                .arg(n->code)
+                                .arg(n->from)
+                                .arg(static_cast<qlonglong>(n->parameter)));
+        }
+    }
+}
+
+void HostApp::windowWaited(rt::WindowId window, rt::ThreadNumber thread) {
+    if (QWidget* shown = qt_->frameOf(window); shown && shown->isWindow() && shown->isVisible())
+        place(shown);
+    if (!contains(menus_, thread)) return;
+    if (!contains(waited_, thread)) waited_.push_back(thread);
+    if (shot_ != Shot::Waiting || closing_) return;
+    // Gone already: a later window of a menu, or the timeout, decides.
+    if (QWidget* client = qt_->clientArea(window)) screenshotWhenPainted(client);
+}
+
+void HostApp::place(QWidget* window) {
+    // The suite's windows open over the frame's work area, below its menus
+    // and tools, each a step further than the one before, as in the suite's
+    // own frame; without this a display with no window manager, and the
+    // offscreen platform, put them all over the frame's menu bar.
+    constexpr int kStep = 24, kSteps = 8;
+    const QWidget* work = frame_->centralWidget();
+    const QPoint origin = work->mapToGlobal(QPoint(0, 0));
+    const int step = kStep * (placed_++ % kSteps);
+    window->move(origin + QPoint(step, step));
+}
+
+void HostApp::threadEnded(rt::ThreadNumber thread) {
+    auto menu = std::find(menus_.begin(), menus_.end(), thread);
+    if (menu == menus_.end()) return;
+    menus_.erase(menu);
+    const bool opened = contains(waited_, thread);
+    std::erase(waited_, thread);
+    if (closing_) return;
+    frame_->say(opened ? QStringLiteral("Menú cerrado") : QStringLiteral("El menú no se abrió"));
+    if (!opened && shot_ == Shot::Waiting && menus_.empty()) {
+        std::cerr << "tezra-host: the menu did not open (the user may not run Tezra:TreeApp, "
+                     "or the security store cannot be used); no screenshot saved"
+                  << std::endl;
+        shutDown(1);
+    }
+}
+
+void HostApp::screenshotWhenPainted(QWidget* widget) {
+    shot_ = Shot::Painting;
+    if (!widget->isVisible()) {
+        saveScreenshot();
+        return;
+    }
+    // Saved once the widget has been painted, after the paint is done.
+    new EventWatch(widget, QEvent::Paint, [this](QObject*, QEvent*) {
+        QTimer::singleShot(0, &gui_, [this] { saveScreenshot(); });
+        return false;
+    });
+    widget->update();
+}
+
+void HostApp::saveScreenshot() {
+    if (shot_ != Shot::Painting || closing_) return;
+    shot_ = Shot::Done;
+    shotTimeout_.stop();
+    std::vector<QWidget*> windows;
+    for (const auto& w : backend_->openWindows()) windows.push_back(qt_->frameOf(w.id));
+    const QImage image = grabScreen(frame_.get(), windows);
+    const std::string path = settings_.valueOr(Setting::Screenshot, "");
+    if (!image.save(fromPath(path), "PNG")) {
+        std::cerr << "tezra-host: cannot save the screenshot to " << path << std::endl;
+        shutDown(1);
+        return;
+    }
+    std::cout << path << std::endl;
+    shutDown(0);
+}
+
+void HostApp::shutDown(int exitCode) {
+    if (closing_) return;
+    closing_ = true;
+    exitCode_ = exitCode;
+    shotTimeout_.stop();
+    frame_->closing();
+    backend_->closeAll();
+    // Boxes that are up, and any that a request already on its way opens,
+    // are answered as if dismissed, so that no thread waits for a person.
+    boxCloser_ = new EventWatch(qApp, QEvent::Show, [](QObject* o, QEvent*) {
+        if (auto* box = qobject_cast<QMessageBox*>(o))
+            QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+        return true;
+    });
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+    waiter_ = std::thread([this] {
+        const bool ended = rt::waitForThreads(kShutdownWait);
+        onGui([this, ended] { finishShutdown(ended); });
+    });
+}
+
+void HostApp::finishShutdown(bool threadsEnded) {
+    waiter_.join();
+    if (!threadsEnded) {
+        // Unloading under a running thread would pull its code away.
+        const std::string problem = std::to_string(rt::runningThreads()) +
+                                    " of the suite's threads did not end within " +
+                                    std::to_string(std::chrono::seconds(kShutdownWait).count()) +
+                                    " s; leaving without unloading the suite";
+        std::cerr << "tezra-host: " << problem << std::endl;
+        rt::journal("TEZRA_HOST", {{"problem", rt::fromUtf8(problem)}});
+        rt::closeJournal();
+        std::cout.flush();
+        _exit(1);
+    }
+    rt::removeThreadHooks(hooks_);
+    hooks_ = 0;
+    rt::setNotificationObserver(nullptr);
+    while (rt::takeNotification()) {
+    }
+    suite_.kill();
+    initialised_ = false;
+    if (!suite_.close()) {
+        std::cerr << "tezra-host: " << suite_.error() << std::endl;
+        exitCode_ = std::max(exitCode_, 1);
+    }
+    delete boxCloser_;
+    boxCloser_ = nullptr;
+    frame_->allowClose();
+    frame_->close();
+    QCoreApplication::exit(exitCode_);
+}

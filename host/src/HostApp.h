@@ -1,0 +1,100 @@
+#pragma once
+
+// The demo host from start to shutdown: the settings, the suite's library,
+// the Qt backend and the frame. It lives on the GUI thread, which is the
+// runtime's thread 1; what other threads report (notifications, windows
+// waiting, threads ending, a journal that fails) is handed to that thread.
+//
+// Start: the journal, the suite's settings in the environment, libtezra.so
+// loaded, KVOR's globals set, TEZRA_INIT with the host's own managers, the
+// frame shown and the menu opened. Shutdown, when the frame closes: every
+// window of the suite asked to close, every started thread waited for,
+// TEZRA_KILL, the library unloaded, then the event loop ends.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HostBackend.h"
+#include "HostFrame.h"
+#include "Settings.h"
+#include "SuiteLibrary.h"
+#include "classlib/ErrorClass.h"
+#include "classlib/ErrorStatusClass.h"
+#include "qt/QtBackend.h"
+#include "runtime/Thread.h"
+
+class EventWatch;
+class INIClass;
+
+class HostApp {
+  public:
+    // `ini` is the host's INI manager, read by the settings; it is handed to
+    // the suite and must outlive the host. `programFolder` is where the
+    // program is: the library and the images are found from it.
+    HostApp(const Settings& settings, INIClass& ini, std::string programFolder);
+    ~HostApp();
+    HostApp(const HostApp&) = delete;
+    HostApp& operator=(const HostApp&) = delete;
+
+    // False, after saying why on standard error, when the host cannot run;
+    // exitCode() then says how to leave. The event loop must run after true.
+    bool start();
+    int exitCode() const { return exitCode_; }
+    // Shuts down as a closed frame does, then leaves with `exitCode`.
+    void stop(int exitCode) { shutDown(exitCode); }
+
+  private:
+    bool fail(const std::string& message);
+    std::string suiteText(const char* what, const std::string& utf8, std::size_t width) const;
+    void setGlobals();
+    void onGui(std::function<void()> work);
+
+    void openMenu();
+    void postToMenus(int eventNumber);
+    void takeNotifications();
+    void windowWaited(rt::WindowId window, rt::ThreadNumber thread);
+    void place(QWidget* window);
+    void threadEnded(rt::ThreadNumber thread);
+
+    void screenshotWhenPainted(QWidget* widget);
+    void saveScreenshot();
+
+    void shutDown(int exitCode);
+    void finishShutdown(bool threadsEnded);
+
+    const Settings& settings_;
+    INIClass& ini_;
+    std::string programFolder_;
+    int exitCode_ = 0;
+
+    ErrorStatusClass status_;
+    ErrorClass errors_;
+    SuiteLibrary suite_;
+    bool initialised_ = false;
+
+    // The frame outlives the backend's windows, which dock in it.
+    std::unique_ptr<HostFrame> frame_;
+    std::unique_ptr<rt::QtBackend> qt_;
+    std::unique_ptr<HostBackend> backend_;
+    QObject gui_;  // receives the work handed to the GUI thread
+    rt::HookId hooks_ = 0;
+
+    std::vector<rt::ThreadNumber> menus_;   // running menu threads
+    std::vector<rt::ThreadNumber> waited_;  // menu threads whose window has waited
+    int placed_ = 0;                        // windows placed over the frame so far
+
+    enum class Shot : std::uint8_t { None, Waiting, Painting, Done };
+    Shot shot_ = Shot::None;
+    QTimer shotTimeout_;
+
+    bool closing_ = false;
+    std::thread waiter_;
+    EventWatch* boxCloser_ = nullptr;
+};

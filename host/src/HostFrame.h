@@ -1,0 +1,38 @@
+#pragma once
+
+// The suite's frame as a person sees it: the menus "Módulos" and "Ventana", a
+// tool bar and a status bar. It shows and asks; what its commands do is the
+// host's. Closing it asks the host, which closes it once the suite has shut
+// down. GUI thread only.
+
+#include <QMainWindow>
+#include <functional>
+#include <vector>
+
+class QAction;
+
+class HostFrame : public QMainWindow {
+  public:
+    struct Commands {
+        std::function<void()> openMenu;   // start the policies menu
+        std::function<void()> showMenu;   // show a hidden menu (event 99999)
+        std::function<void()> bringMenu;  // bring the menu back (event 1024)
+        std::function<void()> closeAsked;
+    };
+
+    explicit HostFrame(Commands commands);
+
+    // Shows the text in the status bar until the next one.
+    void say(const QString& text);
+    // The frame is closing: its commands are off, and the next close is done.
+    void closing();
+    void allowClose() { closeAllowed_ = true; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    Commands commands_;
+    std::vector<QAction*> actions_;
+    bool closeAllowed_ = false;
+};

@@ -1,0 +1,99 @@
+#include "SuiteLibrary.h"
+
+#include <dlfcn.h>
+
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+SuiteLibrary::~SuiteLibrary() {
+    close();
+}
+
+template <class F>
+bool SuiteLibrary::resolve(F*& entry, const char* name) {
+    // A handle's lookup covers the libraries it depends on, which is how the
+    // host reaches KVOR and KOBLIB without linking them.
+    entry = reinterpret_cast<F*>(dlsym(handle_, name));
+    if (!entry) error_ = path_ + " has no entry point " + name;
+    return entry != nullptr;
+}
+
+bool SuiteLibrary::open(const std::string& path) {
+    close();
+    error_.clear();
+    path_ = path;
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* why = dlerror();
+        error_ = "cannot load " + path + ": " + (why ? why : "unknown reason");
+        return false;
+    }
+    if (!resolve(init_, "TEZRA_INIT") || !resolve(kill_, "TEZRA_KILL") ||
+        !resolve(treeApp_, "TEZRA_TREEAPP") || !resolve(textWidth_, "KVOR_TextWidth") ||
+        !resolve(setText_, "KVOR_SetText") ||
+        !resolve(setWindowRequest_, "KVOR_SetQvariaWindowRequest")) {
+        const std::string missing = error_;
+        close();
+        error_ = missing;
+        return false;
+    }
+    // Optional: an older KOBLIB has no such call, and then the group comes
+    // from the settings alone.
+    userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
+    return true;
+}
+
+void SuiteLibrary::init(ErrorClass* errors, INIClass* ini) {
+    rt::journal("TEZRA_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    init_(errors, ini);
+}
+
+void SuiteLibrary::kill() {
+    rt::journal("TEZRA_KILL");
+    kill_();
+}
+
+std::size_t SuiteLibrary::textWidth(KvorText global) const {
+    return textWidth_(global);
+}
+
+void SuiteLibrary::setText(KvorText global, std::string_view text) {
+    setText_(global, text.data(), text.size());
+}
+
+void SuiteLibrary::setWindowRequest(std::int32_t number) {
+    setWindowRequest_(number);
+}
+
+std::optional<std::string> SuiteLibrary::userGroup(std::string_view user) const {
+    if (!userGroup_) return std::nullopt;
+    const KobAnswer answer = userGroup_(KobText{user.data(), user.size()});
+    if (answer.size == 0 || answer.size > sizeof answer.text) return std::nullopt;
+    return std::string(answer.text, answer.size);
+}
+
+bool SuiteLibrary::close() {
+    if (!handle_) return true;
+    const bool closed = dlclose(handle_) == 0;
+    handle_ = nullptr;
+    init_ = nullptr;
+    kill_ = nullptr;
+    treeApp_ = nullptr;
+    textWidth_ = nullptr;
+    setText_ = nullptr;
+    setWindowRequest_ = nullptr;
+    userGroup_ = nullptr;
+    if (!closed) {
+        const char* why = dlerror();
+        error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");
+        return false;
+    }
+    // Something that pins the library (a unique symbol, a thread_local with
+    // a destructor) keeps it loaded, and its unload hook silently never runs.
+    if (void* still = dlopen(path_.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(still);
+        error_ = path_ + " stayed loaded after it was closed; its unload hook did not run";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// libtezra.so, loaded by path with dlopen so that its load and unload hooks
+// run, and the neighbours it brings in (KVOR, KOBLIB), reached only through
+// the symbols of the loaded library. The host links none of them, so closing
+// the library unloads them all.
+//
+// Not thread-safe: the host's first thread opens, initialises, kills and
+// closes it. The entry points it hands out may be called from the threads the
+// suite allows; the globals' accessors are thread-safe (KVOR says so).
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "koblib.h"
+#include "kvor.h"
+#include "runtime/Thread.h"
+
+class ErrorClass;
+class INIClass;
+
+class SuiteLibrary {
+  public:
+    SuiteLibrary() = default;
+    ~SuiteLibrary();  // closes the library if it is still open
+    SuiteLibrary(const SuiteLibrary&) = delete;
+    SuiteLibrary& operator=(const SuiteLibrary&) = delete;
+
+    // False, with error() saying why, when the library cannot be loaded or
+    // lacks an entry point the host needs; it is then not left loaded.
+    bool open(const std::string& path);
+    bool isOpen() const { return handle_ != nullptr; }
+    const std::string& error() const { return error_; }
+
+    // Each writes its journal line, then calls the entry point.
+    void init(ErrorClass* errors, INIClass* ini);
+    void kill();
+    // TEZRA_TREEAPP, to start on a thread of its own.
+    rt::Procedure treeApp() const { return treeApp_; }
+
+    // KVOR's globals. Texts are Windows-1252.
+    std::size_t textWidth(KvorText global) const;
+    void setText(KvorText global, std::string_view text);
+    void setWindowRequest(std::int32_t number);
+    // KOBLIB's group of the user; nullopt when the store knows none, cannot
+    // be used, or the library offers no such call.
+    std::optional<std::string> userGroup(std::string_view user) const;
+
+    // Unloads the library. False, with error() saying why, when it stayed in
+    // memory: then its unload hook has not run.
+    bool close();
+
+  private:
+    template <class F>
+    bool resolve(F*& entry, const char* name);
+
+    void* handle_ = nullptr;
+    std::string path_;
+    std::string error_;
+    void (*init_)(ErrorClass*, INIClass*) = nullptr;
+    void (*kill_)() = nullptr;
+    rt::Procedure treeApp_ = nullptr;
+    std::size_t (*textWidth_)(int) = nullptr;
+    void (*setText_)(int, const char*, std::size_t) = nullptr;
+    void (*setWindowRequest_)(std::int32_t) = nullptr;
+    KobAnswer (*userGroup_)(KobText) = nullptr;
+};

@@ -1,0 +1,49 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "SuiteLibrary.h"
+
+namespace {
+
+bool loaded(const char* path) {
+    void* handle = dlopen(path, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+}
+
+// KVOR comes with the suite's library; the host reaches it by the handle.
+std::string kvorBeside(const std::string& library) {
+    return library.substr(0, library.rfind('/') + 1) + "libkvor.so";
+}
+
+TEST(SuiteLibraryTest, ReachesKvorThroughTheLibraryAndUnloadsEverything) {
+    SuiteLibrary suite;
+    ASSERT_TRUE(suite.open(TEZRA_LIBRARY)) << suite.error();
+    EXPECT_NE(suite.treeApp(), nullptr);
+    EXPECT_EQ(suite.textWidth(KOB_APLICACION), 12u);
+    EXPECT_EQ(suite.textWidth(KOB_USUARIO), 0u);  // NUL-terminated
+    EXPECT_TRUE(loaded(kvorBeside(TEZRA_LIBRARY).c_str()));
+    EXPECT_TRUE(suite.close()) << suite.error();
+    EXPECT_FALSE(loaded(TEZRA_LIBRARY));
+    EXPECT_FALSE(loaded(kvorBeside(TEZRA_LIBRARY).c_str()));
+}
+
+TEST(SuiteLibraryTest, MissingFileIsNamed) {
+    SuiteLibrary suite;
+    EXPECT_FALSE(suite.open("/nonexistent/libtezra.so"));
+    EXPECT_EQ(suite.error().rfind("cannot load /nonexistent/libtezra.so: ", 0), 0u)
+        << suite.error();
+    EXPECT_FALSE(suite.isOpen());
+}
+
+TEST(SuiteLibraryTest, LibraryWithoutTheEntryPointsIsNotKept) {
+    SuiteLibrary suite;
+    EXPECT_FALSE(suite.open(TEZRA_SIBLING_LIBRARY));
+    EXPECT_EQ(suite.error(), std::string(TEZRA_SIBLING_LIBRARY) + " has no entry point TEZRA_INIT");
+    EXPECT_FALSE(suite.isOpen());
+    EXPECT_FALSE(loaded(TEZRA_SIBLING_LIBRARY));
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The real tezra-host, started as a child process with the real libraries
+// on Qt's offscreen platform, in a home of its own: its journal, its
+// screenshot, its messages and its exit code.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTimeoutMs = 60'000;
+
+struct Outcome {
+    int exit = -1;
+    std::string out, err;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One journal line, found by its entry and pieces of its JSON text.
+struct Line {
+    std::string entry;
+    std::vector<std::string> has;
+};
+
+std::string show(const Line& line) {
+    std::string s = line.entry;
+    for (const auto& h : line.has) s += " " + h;
+    return s;
+}
+
+class HostEndToEnd : public ::testing::Test {
+  protected:
+    HostEndToEnd() {
+        std::string pattern = (fs::temp_directory_path() / "tezra-host-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        for (const char* d : {"home", "config", "data", "runtime"}) fs::create_directory(root_ / d);
+        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    }
+    ~HostEndToEnd() override { fs::remove_all(root_); }
+
+    fs::path path(const char* name) const { return root_ / name; }
+
+    // The parent's environment without anything that names a display, the
+    // person's files or the suite's settings, then a home of the test's own.
+    std::vector<std::string> environment(bool offscreen) const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            const std::string name = v.substr(0, v.find('='));
+            if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
+                name == "HOME" || name.starts_with("XDG_") || name.starts_with("KOBLIB_") ||
+                name.starts_with("ZUR_"))
+                continue;
+            env.push_back(v);
+        }
+        env.push_back("HOME=" + (root_ / "home").string());
+        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+        if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
+        return env;
+    }
+
+    Outcome run(const std::vector<std::string>& arguments, bool offscreen = true) const {
+        std::vector<std::string> argv{TEZRA_HOST_PROGRAM};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const std::vector<std::string> env = environment(offscreen);
+        std::vector<char*> argp, envp;
+        for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        argp.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        const std::string out = (root_ / "stdout.txt").string();
+        const std::string err = (root_ / "stderr.txt").string();
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, argp[0], &files, nullptr, argp.data(), envp.data());
+        posix_spawn_file_actions_destroy(&files);
+        Outcome o;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << argp[0] << ": " << strerror(spawned);
+            return o;
+        }
+        // Waits on the child's descriptor, which fails on a timeout.
+        const int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (child < 0) {
+            ADD_FAILURE() << "pidfd_open: " << strerror(errno);
+        } else {
+            pollfd ended{child, POLLIN, 0};
+            if (poll(&ended, 1, kTimeoutMs) != 1) {
+                ADD_FAILURE() << "tezra-host did not end within " << kTimeoutMs << " ms";
+                kill(pid, SIGKILL);
+            }
+            close(child);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        o.out = readAll(out);
+        o.err = readAll(err);
+        return o;
+    }
+
+    std::vector<std::string> journalLines(const fs::path& journal) const {
+        std::vector<std::string> lines;
+        std::ifstream in(journal);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+
+    // Each expected line is found after the one before it; answers the
+    // first one missing, or an empty text.
+    static std::string missingInOrder(const std::vector<std::string>& journal,
+                                      const std::vector<Line>& expected) {
+        std::size_t at = 0;
+        for (const Line& want : expected) {
+            auto matches = [&](const std::string& line) {
+                if (line.find("\"entry\":\"" + want.entry + "\"") == std::string::npos)
+                    return false;
+                for (const auto& h : want.has)
+                    if (line.find(h) == std::string::npos) return false;
+                return true;
+            };
+            while (at < journal.size() && !matches(journal[at])) ++at;
+            if (at == journal.size()) return show(want);
+            ++at;
+        }
+        return {};
+    }
+
+    fs::path root_;
+};
+
+std::string journalText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+}
+
+TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
+    const fs::path journal = path("journal.jsonl");
+    const fs::path picture = path("menu.png");
+    const Outcome o = run({"--journal", journal.string(), "--screenshot", picture.string()});
+    ASSERT_EQ(o.exit, 0) << o.err;
+    EXPECT_NE(o.out.find(picture.string()), std::string::npos) << o.out;
+
+    const auto lines = journalLines(journal);
+    EXPECT_EQ(missingInOrder(lines,
+                             {
+                                 {"TEZRA_INIT", {"\"errors\":true", "\"ini\":true"}},
+                                 {"KVOR_INIT", {"\"errors\":true"}},
+                                 {"ZAFIRON_INIT", {}},
+                                 {"QUVO_INIT", {}},
+                                 {"ZUR_INIT", {}},
+                                 {"XOTAB_INIT", {}},
+                                 {"START", {"\"procedure\":\"TEZRA_TREEAPP\""}},
+                                 {"O_VERIFI", {"\"procedure\":\"Tezra:TreeApp\"", "\"answer\":1"}},
+                                 {"NOTIFY", {"\"to\":1", "\"code\":1"}},
+                                 {"TEZRA_KILL", {}},
+                                 {"KVOR_KILL", {}},
+                                 {"ZAFIRON_KILL", {}},
+                                 {"QUVO_KILL", {}},
+                                 {"ZUR_KILL", {}},
+                                 {"XOTAB_KILL", {}},
+                             }),
+              "")
+        << journalText(lines);
+    // The per-user default store of the test's own home, made on first use.
+    EXPECT_TRUE(fs::exists(root_ / "data" / "tezra" / "koblib.sqlite"));
+
+    const QImage image(QString::fromStdString(picture.string()));
+    ASSERT_FALSE(image.isNull());
+    // The tree's white background and the window's own colour (0xE3DEC8 is
+    // blue, green, red).
+    const QRgb white = qRgb(0xFF, 0xFF, 0xFF);
+    const QRgb window = qRgb(0xC8, 0xDE, 0xE3);
+    int whites = 0, windows = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            whites += (row[x] & 0xFFFFFF) == (white & 0xFFFFFF);
+            windows += (row[x] & 0xFFFFFF) == (window & 0xFFFFFF);
+        }
+    }
+    EXPECT_GT(whites, 10'000);
+    EXPECT_GT(windows, 10'000);
+}
+
+TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
+    const fs::path config = path("host.ini");
+    std::ofstream(config) << "[host]\napplication=DEMO\nuser=ana\nthis line is wrong\n";
+    const fs::path journal = path("journal.jsonl");
+    const Outcome o = run({"--config", config.string(), "--user", "mu\xC3\xB1oz", "--journal",
+                           journal.string(), "--screenshot", path("menu.png").string()});
+    ASSERT_EQ(o.exit, 0) << o.err;
+    EXPECT_NE(o.err.find("skipped line 4: this line is wrong"), std::string::npos) << o.err;
+    const auto lines = journalLines(journal);
+    EXPECT_EQ(missingInOrder(lines, {{"O_VERIFI",
+                                      {"\"procedure\":\"Tezra:TreeApp\"", "\"application\":\"DEMO ",
+                                       "\"user\":\"mu\xC3\xB1oz\""}}}),
+              "")
+        << journalText(lines);
+}
+
+TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly) {
+    const fs::path journal = path("journal.jsonl");
+    const fs::path picture = path("menu.png");
+    const Outcome o = run({"--store", path("missing.sqlite").string(), "--journal",
+                           journal.string(), "--screenshot", picture.string()});
+    EXPECT_EQ(o.exit, 1);
+    EXPECT_NE(o.err.find("the menu did not open"), std::string::npos) << o.err;
+    EXPECT_FALSE(fs::exists(picture));
+    const auto lines = journalLines(journal);
+    EXPECT_EQ(missingInOrder(lines, {{"TEZRA_INIT", {}},
+                                     {"O_VERIFI", {"\"answer\":0", "\"failClosed\":true"}},
+                                     {"TEZRA_KILL", {}},
+                                     {"XOTAB_KILL", {}}}),
+              "")
+        << journalText(lines);
+}
+
+struct BadStart {
+    const char* name;
+    std::vector<std::string> arguments;
+    bool offscreen;
+    int exit;
+    const char* says;
+};
+
+class HostBadStart : public HostEndToEnd, public ::testing::WithParamInterface<BadStart> {};
+
+TEST_P(HostBadStart, SaysWhatIsWrongAndHowToLeave) {
+    const BadStart& c = GetParam();
+    std::vector<std::string> arguments = c.arguments;
+    for (auto& a : arguments)
+        if (a == "PICTURE") a = path("menu.png").string();
+    const Outcome o = run(arguments, c.offscreen);
+    EXPECT_EQ(o.exit, c.exit) << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostBadStart,
+    ::testing::Values(BadStart{"UnknownFlag", {"--bogus"}, true, 2, "unknown option --bogus"},
+                      BadStart{"NoDisplay", {}, false, 2, "QT_QPA_PLATFORM=offscreen"},
+                      BadStart{"MissingSettingsFile",
+                               {"--config", "/nonexistent/host.ini"},
+                               true,
+                               2,
+                               "the settings file /nonexistent/host.ini does not exist"},
+                      BadStart{
+                          "JournalCannotBeOpened",
+                          {"--journal", "/nonexistent/journal.jsonl", "--screenshot", "PICTURE"},
+                          true,
+                          1,
+                          "cannot open the journal /nonexistent/journal.jsonl"},
+                      BadStart{"MissingLibrary",
+                               {"--library", "/nonexistent/libtezra.so", "--screenshot", "PICTURE"},
+                               true,
+                               1,
+                               "cannot load /nonexistent/libtezra.so"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
