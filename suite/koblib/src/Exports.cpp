@@ -66,8 +66,10 @@ void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText u
 
 void KOB045(rt::QueueBase* controls, rt::QueueBase* fields) {
     const std::string procedure(rt::rtrim(global(KOB_PROCESO)));
-    koblib::DefinitionWindow window(procedure, controls, fields);
+    const std::string application = global(KOB_APLICACION);
+    koblib::DefinitionWindow window(*security, procedure, application, controls, fields);
     rt::journal("KOB045", {{"procedure", procedure},
+                           {"application", application},
                            {"controls", window.controlCount()},
                            {"fields", window.fieldCount()}});
     window.run();
@@ -75,9 +77,10 @@ void KOB045(rt::QueueBase* controls, rt::QueueBase* fields) {
 
 void KOB070() {
     const std::string user = global(KOB_USUARIO);
-    const auto companies = security->companies(user);
-    rt::journal("KOB070", {{"user", user}, {"companies", companies.size()}});
-    koblib::CompaniesWindow(companies).run();
+    const std::string application = global(KOB_APLICACION);
+    koblib::CompaniesWindow window(*security, user, application);
+    rt::journal("KOB070", {{"user", user}, {"application", application}});
+    window.run();
 }
 
 KobAnswer KOBLIB_UserGroup(KobText user) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Why the store could not answer. A failure is either of the store as a
-// whole (it cannot be trusted: drop the connection and open it again on a
-// later call) or passing (the store is fine but busy or read-only now).
+// Why the store could not answer or change. A failure is either of the store
+// as a whole (it cannot be trusted: drop the connection and open it again on
+// a later call) or passing (the store is fine but busy, read-only, or the
+// change asked for was refused).
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,8 @@ enum class FailureKind : std::uint8_t {
     Corrupt,       // an SQLite file of ours that fails its checks
     Replaced,      // removed or replaced since it was opened
     Busy,          // locked by another program for longer than the timeout
-    ReadOnly,      // cannot be written just now
+    ReadOnly,      // can only be read: changes are refused
+    Refused,       // the change asked for cannot be made (a name too long, none such)
     Other,         // any other error of the file or the database
 };
 
@@ -28,7 +30,10 @@ struct Failure {
     std::string reason;  // one line for a person, naming the file
 
     // Passing failures leave the connection open.
-    bool passing() const { return kind == FailureKind::Busy || kind == FailureKind::ReadOnly; }
+    bool passing() const {
+        return kind == FailureKind::Busy || kind == FailureKind::ReadOnly ||
+               kind == FailureKind::Refused;
+    }
 };
 
 }  // namespace koblib

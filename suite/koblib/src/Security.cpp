@@ -40,20 +40,21 @@ void Security::failed(const Failure& failure) {
     say(failure.reason);
 }
 
-Store* Security::usableStore() {
+Outcome<Store*> Security::usableStore() {
     if (!settingsSaid_ && !settings_.problem.empty() && !settings_.storePath.empty())
         say(settings_.problem);
     settingsSaid_ = true;
     if (store_) {
-        if (const auto changed = store_->checkFile()) {
+        if (auto changed = store_->checkFile()) {
             failed(*changed);
-            return nullptr;
+            return std::move(*changed);
         }
         return store_.get();
     }
     if (settings_.storePath.empty()) {
-        failed({FailureKind::NoLocation, settings_.problem});
-        return nullptr;
+        Failure none{FailureKind::NoLocation, settings_.problem};
+        failed(none);
+        return none;
     }
     const bool mayCreate = settings_.origin == StoreOrigin::Default && !openedOnce_;
     auto opened =
@@ -61,7 +62,7 @@ Store* Security::usableStore() {
                     settings_.busyTimeoutMs);
     if (!opened.ok()) {
         failed(opened.failure());
-        return nullptr;
+        return opened.failure();
     }
     store_ = std::move(opened.value());
     openedOnce_ = true;
@@ -69,15 +70,12 @@ Store* Security::usableStore() {
 }
 
 template <class T>
-std::optional<T> Security::ask(const std::function<Outcome<T>(Store&)>& query) {
-    Store* store = usableStore();
-    if (!store) return std::nullopt;
-    auto answer = query(*store);
-    if (!answer.ok()) {
-        failed(answer.failure());
-        return std::nullopt;
-    }
-    return std::move(answer.value());
+Outcome<T> Security::ask(const std::function<Outcome<T>(Store&)>& query) {
+    auto store = usableStore();
+    if (!store.ok()) return store.failure();
+    auto answer = query(*store.value());
+    if (!answer.ok()) failed(answer.failure());
+    return answer;
 }
 
 std::uint8_t Security::verify(std::string_view procedure, std::string_view application,
@@ -91,10 +89,10 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
         if (!plainName(procedure).empty()) {
             const auto grant = ask<std::optional<Rights>>(
                 [&](Store& store) { return store.grantFor(procedure, application, user); });
-            failClosed = !grant;
-            if (grant && *grant) {
+            failClosed = !grant.ok();
+            if (grant.ok() && grant.value()) {
                 allowed = true;
-                rights = **grant;
+                rights = *grant.value();
             }
         }
         setRights(rights);
@@ -112,79 +110,147 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
 }
 
 std::string Security::procedureSecurity(std::string_view procedure, std::string_view application) {
-    std::optional<bool> defined;
-    {
-        std::lock_guard lock(mutex_);
-        defined =
-            ask<bool>([&](Store& store) { return store.securityDefined(procedure, application); });
-    }
-    const std::string answer(!defined ? kClosedProcedureSecurity : *defined ? "1" : "0");
+    std::lock_guard lock(mutex_);
+    const auto defined =
+        ask<bool>([&](Store& store) { return store.securityDefined(procedure, application); });
+    const std::string answer(!defined.ok()     ? kClosedProcedureSecurity
+                             : defined.value() ? "1"
+                                               : "0");
     rt::journal("LEERSPR", {{"procedure", procedure},
                             {"application", application},
                             {"answer", answer},
-                            {"failClosed", !defined}});
+                            {"failClosed", !defined.ok()}});
     return answer;
 }
 
 std::string Security::controlSecurity(std::string_view group, std::string_view control,
                                       std::string_view procedure, std::string_view application,
                                       int option) {
-    std::optional<std::optional<std::string>> setting;
-    {
-        std::lock_guard lock(mutex_);
-        setting = ask<std::optional<std::string>>([&](Store& store) {
-            return store.controlSetting(group, control, procedure, application);
-        });
-    }
-    std::string answer(!setting ? kClosedControlSecurity : kUnrestricted);
-    if (setting && *setting) answer = rt::FixedText<2>(**setting).view();
+    std::lock_guard lock(mutex_);
+    const auto setting = ask<std::optional<std::string>>(
+        [&](Store& store) { return store.controlSetting(group, control, procedure, application); });
+    std::string answer(!setting.ok() ? kClosedControlSecurity : kUnrestricted);
+    if (setting.ok() && setting.value()) answer = rt::FixedText<2>(*setting.value()).view();
     rt::journal("LEERSCC", {{"group", group},
                             {"control", control},
                             {"procedure", procedure},
                             {"application", application},
                             {"option", option},
                             {"answer", answer},
-                            {"failClosed", !setting}});
+                            {"failClosed", !setting.ok()}});
     return answer;
 }
 
 void Security::record(std::string_view procedure, std::string_view module,
                       std::string_view application, std::string_view underscoreName) {
-    std::optional<Done> recorded;
-    {
-        std::lock_guard lock(mutex_);
-        // A procedure without a name is nothing the tools could know.
-        if (!plainName(procedure).empty())
-            recorded = ask<Done>([&](Store& store) {
-                return store.recordProcedure(procedure, module, application, underscoreName);
-            });
-    }
+    std::lock_guard lock(mutex_);
+    bool recorded = false;
+    // A procedure without a name is nothing the tools could know.
+    if (!plainName(procedure).empty())
+        recorded = ask<Done>([&](Store& store) {
+                       return store.recordProcedure(procedure, module, application, underscoreName);
+                   }).ok();
     rt::journal("O_TRAERTF", {{"procedure", procedure},
                               {"module", module},
                               {"application", application},
                               {"underscoreName", underscoreName},
-                              {"recorded", recorded.has_value()}});
+                              {"recorded", recorded}});
 }
 
 std::optional<std::string> Security::userGroup(std::string_view user) {
-    std::optional<std::optional<std::string>> group;
-    {
-        std::lock_guard lock(mutex_);
-        group = ask<std::optional<std::string>>([&](Store& store) { return store.groupOf(user); });
-    }
+    std::lock_guard lock(mutex_);
+    const auto group =
+        ask<std::optional<std::string>>([&](Store& store) { return store.groupOf(user); });
     std::optional<std::string> answer;
-    if (group && *group) answer = std::string(rt::FixedText<kGroupWidth>(**group).view());
+    if (group.ok() && group.value())
+        answer = std::string(rt::FixedText<kGroupWidth>(*group.value()).view());
     rt::journal("KOBLIB_UserGroup", {{"user", user},
                                      {"answer", answer.value_or("")},
                                      {"known", answer.has_value()},
-                                     {"failClosed", !group}});
+                                     {"failClosed", !group.ok()}});
     return answer;
 }
 
-std::vector<Company> Security::companies(std::string_view user) {
+Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
+                                                  std::string_view application,
+                                                  std::string_view user) {
     std::lock_guard lock(mutex_);
-    return ask<std::vector<Company>>([&](Store& store) { return store.companiesOf(user); })
-        .value_or(std::vector<Company>{});
+    return ask<std::optional<Rights>>(
+        [&](Store& store) { return store.grantFor(procedure, application, user); });
+}
+
+Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application) {
+    std::lock_guard lock(mutex_);
+    return ask<Definition>([&](Store& store) -> Outcome<Definition> {
+        Definition definition;
+        definition.readOnly = store.readOnly();
+        const auto secured = store.securityDefined(procedure, application);
+        if (!secured.ok()) return secured.failure();
+        definition.secured = secured.value();
+        auto groups = store.groups();
+        if (!groups.ok()) return groups.failure();
+        definition.groups = std::move(groups.value());
+        auto rules = store.controlRules(procedure, application);
+        if (!rules.ok()) return rules.failure();
+        definition.rules = std::move(rules.value());
+        return definition;
+    });
+}
+
+Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_view application,
+                                       bool secured, const std::vector<ControlChange>& changes) {
+    std::lock_guard lock(mutex_);
+    auto saved = ask<Done>([&](Store& store) {
+        return store.transaction([&]() -> Outcome<Done> {
+            auto done = store.setProcedureSecurity(procedure, application, secured);
+            for (const auto& change : changes) {
+                if (!done.ok()) break;
+                done = store.setControl(change.group, change.control, procedure, application,
+                                        change.setting);
+            }
+            return done;
+        });
+    });
+    if (saved.ok()) {
+        rt::journal("KOB045",
+                    {{"procedure", procedure}, {"application", application}, {"secured", secured}});
+        for (const auto& change : changes)
+            rt::journal("KOB045", {{"procedure", procedure},
+                                   {"application", application},
+                                   {"group", change.group},
+                                   {"control", change.control},
+                                   {"setting", settingWord(change.setting)}});
+    }
+    return saved;
+}
+
+Outcome<CompanyList> Security::companies(std::string_view user) {
+    std::lock_guard lock(mutex_);
+    return ask<CompanyList>([&](Store& store) -> Outcome<CompanyList> {
+        auto reach = store.companyReach(user);
+        if (!reach.ok()) return reach.failure();
+        return CompanyList{store.readOnly(), std::move(reach.value())};
+    });
+}
+
+Outcome<Done> Security::setCompanyAccess(std::string_view user,
+                                         const std::vector<std::pair<std::string, bool>>& access) {
+    std::lock_guard lock(mutex_);
+    const std::optional<std::string> who{std::string(user)};
+    auto saved = ask<Done>([&](Store& store) {
+        return store.transaction([&]() -> Outcome<Done> {
+            Outcome<Done> done = Done{};
+            for (const auto& [company, allowed] : access) {
+                done = allowed ? store.allowCompany(who, company) : store.denyCompany(who, company);
+                if (!done.ok()) break;
+            }
+            return done;
+        });
+    });
+    if (saved.ok())
+        for (const auto& [company, allowed] : access)
+            rt::journal("KOB070", {{"user", user}, {"company", company}, {"allowed", allowed}});
+    return saved;
 }
 
 }  // namespace koblib

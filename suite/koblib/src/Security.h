@@ -8,7 +8,12 @@
 // store once opened is never created again, even the per-user default.
 //
 // Every call writes one journal line with the exported name, the arguments
-// and the answer. All calls are thread-safe: one connection, one mutex.
+// and the answer; every change made through the windows writes one too. All
+// calls are thread-safe: one connection, one mutex.
+//
+// Besides the exported calls it answers KOBLIB's own windows. Those calls
+// leave KVOR's globals alone: a menu on another thread may be reading the
+// four rights between its O_VERIFI and its use of them.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +29,27 @@
 #include "Store.h"
 
 namespace koblib {
+
+// What the security definition window shows for one procedure.
+struct Definition {
+    bool secured = false;   // what LEERSPR answers
+    bool readOnly = false;  // the store can only be read
+    std::vector<Group> groups;
+    std::vector<ControlRule> rules;  // of this procedure, every group
+};
+
+// One control's new setting for one group.
+struct ControlChange {
+    std::string group;
+    std::string control;
+    ControlSetting setting = ControlSetting::Unrestricted;
+};
+
+// The companies window's list for one user.
+struct CompanyList {
+    bool readOnly = false;
+    std::vector<CompanyReach> companies;
+};
 
 class Security {
   public:
@@ -49,17 +75,30 @@ class Security {
     // The user's group, 4 characters blank-padded; none when the store knows
     // no group for the user or fails.
     std::optional<std::string> userGroup(std::string_view user);
-    // For KOB070: the companies the user may reach; none when the store fails.
-    std::vector<Company> companies(std::string_view user);
+
+    // KOBLIB's own windows. A failure says why in a line for a person.
+    //
+    // The user's rights for the procedure, without touching KVOR.
+    Outcome<std::optional<Rights>> rightsOf(std::string_view procedure,
+                                            std::string_view application, std::string_view user);
+    Outcome<Definition> definition(std::string_view procedure, std::string_view application);
+    // Writes the procedure's security and the control changes as one
+    // change: all of it or nothing.
+    Outcome<Done> saveDefinition(std::string_view procedure, std::string_view application,
+                                 bool secured, const std::vector<ControlChange>& changes);
+    Outcome<CompanyList> companies(std::string_view user);
+    // Gives or takes the user's own access to each company named, as one change.
+    Outcome<Done> setCompanyAccess(std::string_view user,
+                                   const std::vector<std::pair<std::string, bool>>& access);
 
   private:
-    // Runs a query on the store; no value when the store failed (and then it
-    // has said why). Called with mutex_ held.
+    // Runs a query on the store; the failure, when the store failed, after
+    // saying why. Called with mutex_ held.
     template <class T>
-    std::optional<T> ask(const std::function<Outcome<T>(Store&)>& query);
-    // The store, open and still the same file; null after saying why not.
+    Outcome<T> ask(const std::function<Outcome<T>(Store&)>& query);
+    // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
-    Store* usableStore();
+    Outcome<Store*> usableStore();
     // Drops the connection unless the failure passes, and says why once.
     void failed(const Failure& failure);
     void say(const std::string& reason);

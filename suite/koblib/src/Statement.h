@@ -34,6 +34,7 @@ class Statement {
     int step();
     std::string text(int column) const;
     std::int64_t integer(int column) const;
+    bool isNull(int column) const;
 
     // Ends the run and clears the bindings, so no read lock is held between calls.
     void reset();

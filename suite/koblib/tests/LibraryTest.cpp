@@ -161,7 +161,7 @@ TEST_F(LibraryTest, UserGroupAnswersFromTheStoreAndNothingWhenItFails) {
         auto store = testing::newStore(named);
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addGroup("G", "Grupo G").ok());
-        ASSERT_TRUE(store->putInGroup("ana", "G").ok());
+        ASSERT_TRUE(store->addUser("ana", std::string("G")).ok());
     }
     Library library;
     ASSERT_TRUE(library.loaded()) << dlerror();
@@ -170,23 +170,28 @@ TEST_F(LibraryTest, UserGroupAnswersFromTheStoreAndNothingWhenItFails) {
     EXPECT_EQ(said(library.userGroup({nullptr, 0})), "");
 }
 
-TEST_F(LibraryTest, Kob045ShowsTheProcedureAndItsControlsOverTheCallersWindow) {
+TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
+    const std::string named = folder_ / "koblib.sqlite";
+    {
+        auto store = testing::newStore(named);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addGroup("G", "Grupo G").ok());
+    }
+    environment_.set("KOBLIB_STORE", named);
     Library library;
     ASSERT_TRUE(library.loaded()) << dlerror();
-    KVOR_SetText(KOB_PROCESO, menu_.data(), menu_.size());
+    const std::string proceso = menu_ + std::string(25 - menu_.size(), ' ');
+    KVOR_SetText(KOB_PROCESO, proceso.data(), proceso.size());
+    KVOR_SetText(KOB_APLICACION, app_.data(), app_.size());
 
     rt::Queue<KobControlRecord> controls;
-    for (const char* name : {"?LIST1", "?BUTTON7", "?loc:find"}) {
+    for (const char* name : {"?Button7", "?Button4"}) {
         std::memset(controls.buffer().NOMBRECONTROL, ' ', sizeof(KobControlRecord::NOMBRECONTROL));
         std::memcpy(controls.buffer().NOMBRECONTROL, name, std::strlen(name));
         controls.append();
     }
     controls.load(2);
-    rt::Queue<KobFieldRecord> fields;
-    std::memset(&fields.buffer(), ' ', sizeof(KobFieldRecord));
-    std::memcpy(fields.buffer().NOMBRECAMPO, "NOMBRE", 6);
-    std::memcpy(fields.buffer().ARCHIVO, "CLIENTES", 8);
-    fields.append();
+    rt::Queue<KobFieldRecord> fields;  // empty, as the menu hands it over
 
     rt::WindowLayout callerLayout;
     callerLayout.title = "Politicas";
@@ -201,7 +206,10 @@ TEST_F(LibraryTest, Kob045ShowsTheProcedureAndItsControlsOverTheCallersWindow) {
         seen = user.seen();
         const auto below = backend.lastSnapshotOf(caller.id());
         callerBlocked = below && below->blocked;
-        user.press(6);  // "&Cerrar"
+        user.tick(2, true);    // security defined
+        user.choose(6, 2);     // ?Button4
+        user.acceptRow(8, 2);  // hidden
+        user.press(12);        // "&Guardar"
     });
     rt::setBackend(&backend);
     suite::testing::JournalFile journal;
@@ -210,29 +218,35 @@ TEST_F(LibraryTest, Kob045ShowsTheProcedureAndItsControlsOverTheCallersWindow) {
 
     EXPECT_EQ(seen.title, "Seguridad de Tezra:TreeApp");
     EXPECT_TRUE(callerBlocked);
-    std::vector<std::string> shown;
-    for (const auto& control : seen.controls)
-        for (const auto& row : control.rows) shown.push_back(row.text);
-    EXPECT_THAT(shown, ElementsAre("?LIST1", "?BUTTON7", "?loc:find", "NOMBRE (CLIENTES)"));
-    const auto* close = seen.control(6);
-    ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->text, "&Cerrar");
-    EXPECT_EQ(backend.closed(), 1);  // its own window, not the caller's
+    ASSERT_NE(seen.control(6), nullptr);
+    ASSERT_EQ(seen.control(6)->rows.size(), 2u);
+    EXPECT_THAT(seen.control(6)->rows[1].text, ::testing::StartsWith("?Button4 "));
+    EXPECT_TRUE(seen.control(10)->hidden);  // no fields handed over
+    EXPECT_EQ(backend.closed(), 1);         // its own window, not the caller's
     EXPECT_TRUE(caller.isOpen());
     // The caller's queue is as it was handed over.
     EXPECT_EQ(controls.position(), 2);
-    EXPECT_EQ(std::string(controls.buffer().NOMBRECONTROL, 8), "?BUTTON7");
-    EXPECT_THAT(journal.entriesOf("KOB045"),
-                ElementsAre(R"("entry":"KOB045","procedure":"Tezra:TreeApp","controls":3,)"
-                            R"("fields":1)"));
+    EXPECT_EQ(std::string(controls.buffer().NOMBRECONTROL, 8), "?Button4");
+    EXPECT_THAT(journal.entriesOf("KOB045").front(),
+                ::testing::HasSubstr(R"("procedure":"Tezra:TreeApp","application":"TEZRA       ",)"
+                                     R"("controls":2,"fields":0)"));
+    // What was saved is what the calls now answer.
+    EXPECT_EQ(said(library.procedureSecurity(text(menu_), text(app_))), "1");
+    EXPECT_EQ(said(library.controlSecurity(text("G   "), text("?Button4"), text(menu_), text(app_),
+                                           kKobNoOption)),
+              "1 ");
+    EXPECT_EQ(said(library.controlSecurity(text("G   "), text("?Button7"), text(menu_), text(app_),
+                                           kKobNoOption)),
+              "  ");
     caller.close();
 }
 
-TEST_F(LibraryTest, Kob070ListsTheCompaniesTheUserMayReachOnItsOwnThread) {
+TEST_F(LibraryTest, Kob070ListsTheCompaniesOnItsOwnThreadAndLeavesTheRightsAlone) {
     const std::string named = folder_ / "koblib.sqlite";
     {
         auto store = testing::newStore(named);
         ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
         ASSERT_TRUE(store
                         ->addCompany("01",
                                      "Compa\xF1\xED"
@@ -242,12 +256,17 @@ TEST_F(LibraryTest, Kob070ListsTheCompaniesTheUserMayReachOnItsOwnThread) {
         ASSERT_TRUE(store->addCompany("03", "Oeste").ok());
         ASSERT_TRUE(store->allowCompany(std::string("ana"), "03").ok());
         ASSERT_TRUE(store->allowCompany(std::nullopt, "01").ok());
-        ASSERT_TRUE(store->allowCompany(std::string("luis"), "02").ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "KOB070"}, {false, false, false, true})
+                .ok());
     }
     environment_.set("KOBLIB_STORE", named);
     Library library;
     ASSERT_TRUE(library.loaded()) << dlerror();
     KVOR_SetText(KOB_USUARIO, "ana", 3);
+    KVOR_SetText(KOB_APLICACION, app_.data(), app_.size());
+    // What a menu on another thread read from its O_VERIFI stays as it was.
+    for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY}) KVOR_SetByte(right, 7);
 
     std::mutex mutex;
     rt::WindowSnapshot seen;
@@ -257,7 +276,7 @@ TEST_F(LibraryTest, Kob070ListsTheCompaniesTheUserMayReachOnItsOwnThread) {
         std::lock_guard lock(mutex);
         seen = user.seen();
         shownOn = rt::currentThread();
-        user.press(2);  // "&Cerrar"
+        user.press(6);  // "&Cerrar"
     });
     rt::setBackend(&backend);
     suite::testing::JournalFile journal;
@@ -269,16 +288,24 @@ TEST_F(LibraryTest, Kob070ListsTheCompaniesTheUserMayReachOnItsOwnThread) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(shownOn, started);
     EXPECT_EQ(seen.title, "Compa\xF1ias de Acceso");
-    const auto* list = seen.control(1);
+    const auto* list = seen.control(2);
     ASSERT_NE(list, nullptr);
     std::vector<std::string> rows;
     for (const auto& row : list->rows) rows.push_back(row.text);
-    EXPECT_THAT(rows, ElementsAre("01  Compa\xF1\xED"
-                                  "a Norte",
-                                  "03  Oeste"));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_THAT(rows[0], ::testing::StartsWith("01          Compa\xF1\xED"
+                                               "a Norte"));
+    EXPECT_THAT(rows[0], ::testing::EndsWith("S\xED (todos los usuarios)"));
+    EXPECT_THAT(rows[1], ::testing::EndsWith("No"));
+    EXPECT_THAT(rows[2], ::testing::EndsWith("S\xED"));
+    // View only: the person may look, not change.
+    EXPECT_TRUE(seen.control(4)->disabled);
+    EXPECT_TRUE(seen.control(5)->disabled);
     EXPECT_EQ(backend.closed(), 1);
+    for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY})
+        EXPECT_EQ(KVOR_GetByte(right), 7);
     EXPECT_THAT(journal.entriesOf("KOB070"),
-                ElementsAre(R"("entry":"KOB070","user":"ana","companies":2)"));
+                ElementsAre(R"("entry":"KOB070","user":"ana","application":"TEZRA       ")"));
 }
 
 }  // namespace

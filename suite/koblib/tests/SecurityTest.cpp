@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -50,11 +51,6 @@ bool rightsAllZero() {
            KVOR_GetByte(KOB_A_BOR) == 0 && KVOR_GetByte(KOB_A_VERONLY) == 0;
 }
 
-bool operator==(const Rights& a, const Rights& b) {
-    return a.add == b.add && a.change == b.change && a.remove == b.remove &&
-           a.viewOnly == b.viewOnly;
-}
-
 Settings named(const std::string& path, int timeoutMs = 1000) {
     return {path, StoreOrigin::Named, timeoutMs, {}};
 }
@@ -62,18 +58,35 @@ Settings named(const std::string& path, int timeoutMs = 1000) {
 // ana: her own rights on the menu, every right elsewhere in TEZRA. luis:
 // view only, everywhere. Everybody: the policy definition in any application.
 void fillStore(Store& store) {
-    ASSERT_TRUE(store.grant({"TEZRA", "ana", "Tezra:TreeApp"}, {true, false, true, false}).ok());
-    ASSERT_TRUE(store.grant({"TEZRA", "ana", std::nullopt}, {true, true, true, false}).ok());
+    for (const char* group : {"ADM", "VEN"}) ASSERT_TRUE(store.addGroup(group, "").ok());
+    for (const std::string& user : {std::string("ana"), std::string("luis"), kSqlUser})
+        ASSERT_TRUE(store.addUser(user, std::nullopt).ok());
     ASSERT_TRUE(
-        store.grant({std::nullopt, "luis", std::nullopt}, {false, false, false, true}).ok());
-    ASSERT_TRUE(
-        store.grant({std::nullopt, std::nullopt, "Polit:Definici\xF3n"}, {true, true, false, false})
+        store.grant({Grantee::user("ana"), "TEZRA", "Tezra:TreeApp"}, {true, false, true, false})
             .ok());
-    ASSERT_TRUE(store.grant({"TEZRA", kSqlUser, kSqlProcedure}, {true, true, true, true}).ok());
-    ASSERT_TRUE(store.defineSecurity("Tezra:TreeApp", "TEZRA").ok());
-    ASSERT_TRUE(store.setControl("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", "1D").ok());
-    ASSERT_TRUE(store.setControl("ADM", "?LIST2", "Tezra:TreeApp", "TEZRA", "2X").ok());
-    ASSERT_TRUE(store.setControl("VEN", "?loc:find", "Tezra:TreeApp", "TEZRA", "1 ").ok());
+    ASSERT_TRUE(
+        store.grant({Grantee::user("ana"), "TEZRA", std::nullopt}, {true, true, true, false}).ok());
+    ASSERT_TRUE(
+        store
+            .grant({Grantee::user("luis"), std::nullopt, std::nullopt}, {false, false, false, true})
+            .ok());
+    ASSERT_TRUE(store
+                    .grant({Grantee::everyone(), std::nullopt, "Polit:Definici\xF3n"},
+                           {true, true, false, false})
+                    .ok());
+    ASSERT_TRUE(
+        store.grant({Grantee::user(kSqlUser), "TEZRA", kSqlProcedure}, {true, true, true, true})
+            .ok());
+    ASSERT_TRUE(store.setProcedureSecurity("Tezra:TreeApp", "TEZRA", true).ok());
+    ASSERT_TRUE(
+        store.setControl("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", ControlSetting::Disabled)
+            .ok());
+    ASSERT_TRUE(
+        store.setControl("ADM", "?LIST2", "Tezra:TreeApp", "TEZRA", ControlSetting::DisabledOnTwo)
+            .ok());
+    ASSERT_TRUE(
+        store.setControl("VEN", "?loc:find", "Tezra:TreeApp", "TEZRA", ControlSetting::Hidden)
+            .ok());
 }
 
 class SecurityTest : public ::testing::Test {
@@ -100,7 +113,7 @@ TEST_F(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
         {"Tezra:TreeApp", "TEZRA       ", "ana", {1, menu}},
         {"TEZRA:TREEAPP", "TEZRA", "ana", {1, menu}},             // case does not count
         {"tezra:treeapp   ", "TEZRA", "ana", {1, menu}},          // nor trailing blanks
-        {"Tezra:TreeApp", "TEZRA       JUNK", "ana", {1, menu}},  // the code is 12 characters
+        {"Tezra:TreeApp", "TEZRA       JUNK", "ana", {0, none}},  // too long: never cut to fit
         {"Tezra:TreeApp", "TEZRA", "ana\0after"s, {1, menu}},     // the user ends at a NUL
         {"Zur:BrwThy", "TEZRA", "ana", {1, all}},                 // her grant for all of TEZRA
         {"Zur:BrwThy", "QUVO", "ana", {0, none}},
@@ -206,11 +219,10 @@ TEST_F(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
         auto store = testing::openStore(path_);
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addGroup("AD", "Administradores").ok());
-        ASSERT_TRUE(store->addGroup("VEN", "Ventas").ok());
-        ASSERT_TRUE(store->putInGroup("ana", "AD").ok());
-        ASSERT_TRUE(store->putInGroup(kSqlUser, "VEN").ok());
-        ASSERT_TRUE(store->putInGroup("luis", "AD").ok());
-        ASSERT_TRUE(store->putInGroup("luis", "VEN").ok());  // one group: the last one
+        ASSERT_TRUE(store->setUserGroup("ana", std::string("AD")).ok());
+        ASSERT_TRUE(store->setUserGroup(kSqlUser, std::string("VEN")).ok());
+        ASSERT_TRUE(store->setUserGroup("luis", std::string("AD")).ok());
+        ASSERT_TRUE(store->setUserGroup("luis", std::string("VEN")).ok());  // one group: the last
     }
     EXPECT_EQ(security_.userGroup("ana"), "AD  ");
     EXPECT_EQ(security_.userGroup(kSqlUser), "VEN ");
@@ -275,7 +287,7 @@ TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
         Security security(named(path));
         if (c.breakage == Breakage::RemovedWhileOpen) {
             auto store = testing::newStore(path);
-            ASSERT_TRUE(store->grant({}, {true, true, true, true}).ok());
+            ASSERT_TRUE(store->grant({}, {true, true, true, true}).ok());  // everyone
             store.reset();
             ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
             std::filesystem::remove(path);
@@ -298,18 +310,22 @@ TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
             EXPECT_EQ(security.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA", 0),
                       "1 ");
             security.record("Tezra:TreeApp", "TEZRA", "TEZRA", "Tezra_TreeApp");
-            EXPECT_TRUE(security.companies("ana").empty());
+            EXPECT_FALSE(security.companies("ana").ok());
             EXPECT_EQ(security.userGroup("ana"), std::nullopt);
             if (round == 1) saidAfterFirstRound = journal.entriesOf("KOBLIB").size();
         }
         const std::string stderrText = ::testing::internal::GetCapturedStderr();
 
-        // Nothing was created, recorded or repaired, and nothing was left beside it.
+        // Nothing was created, recorded or repaired, and nothing was left beside
+        // it but, for the store removed while open, SQLite's files of that connection.
         EXPECT_EQ(std::filesystem::exists(path), existed);
         EXPECT_EQ(testing::contentsOf(path), bytes);
-        EXPECT_EQ(std::filesystem::directory_iterator(folder.path()) ==
-                      std::filesystem::directory_iterator(),
-                  !existed);
+        std::set<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path()))
+            left.insert(e.path().filename().string());
+        if (c.breakage == Breakage::RemovedWhileOpen)
+            for (const char* own : {"koblib.sqlite-wal", "koblib.sqlite-shm"}) left.erase(own);
+        EXPECT_EQ(left, existed ? std::set<std::string>{"koblib.sqlite"} : std::set<std::string>{});
 
         // Why, said once per reason: the second round said nothing new.
         const auto said = journal.entriesOf("KOBLIB");
@@ -339,13 +355,20 @@ TEST(SecurityReopenTest, ANamedStoreThatAppearsLaterIsUsed) {
 TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
-    ASSERT_TRUE(testing::newStore(path)->grant({{}, "ana", {}}, {true, true, true, false}).ok());
+    {
+        auto store = testing::newStore(path);
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(store->grant({Grantee::user("ana"), {}, {}}, {true, true, true, false}).ok());
+    }
     Security security(named(path));
     ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
 
     const std::string replacement = folder / "replacement.sqlite";
-    ASSERT_TRUE(
-        testing::newStore(replacement)->grant({{}, "bob", {}}, {true, false, false, false}).ok());
+    {
+        auto store = testing::newStore(replacement);
+        ASSERT_TRUE(store->addUser("bob", std::nullopt).ok());
+        ASSERT_TRUE(store->grant({Grantee::user("bob"), {}, {}}, {true, false, false, false}).ok());
+    }
     std::filesystem::rename(replacement, path);
 
     ::testing::internal::CaptureStderr();
@@ -356,18 +379,29 @@ TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
     EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
 }
 
-// Locked by another program past the timeout: refused for now, and answered
-// again once the lock goes, on the same connection.
-TEST(SecurityReopenTest, ALockedStoreIsRefusedWhileLocked) {
+// Another program writing does not keep the store from answering (it is in
+// WAL mode); one holding it exclusively past the timeout does: refused for
+// now, and answered again once the lock goes.
+TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
     ASSERT_TRUE(testing::newStore(path)->grant({}, {true, true, true, false}).ok());
-    Security security(named(path, 20));
-    ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
-
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        Security security(named(path, 20));
+        ASSERT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+        ASSERT_EQ(
+            sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM grants", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+        EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);  // the last commit's answer
+        ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    // Exclusive access needs every other connection gone first.
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    Security security(named(path, 20));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
     EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
@@ -390,11 +424,13 @@ TEST(SecurityDefaultStoreTest, CreatedOnceOnFirstUseAndNeverAgain) {
     EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA       "), "0");
     EXPECT_EQ(security.controlSecurity("0001", "?LIST1", "Tezra:TreeApp", "TEZRA", 0), "  ");
     const auto companies = security.companies("whoever");
-    ASSERT_EQ(companies.size(), 2u);
-    EXPECT_EQ(companies[0].code, "01");
-    EXPECT_EQ(companies[0].name,
+    ASSERT_TRUE(companies.ok());
+    ASSERT_EQ(companies.value().companies.size(), 2u);
+    EXPECT_EQ(companies.value().companies[0].company.code, "01");
+    EXPECT_EQ(companies.value().companies[0].company.name,
               "Compa\xF1\xED"
               "a Principal");
+    EXPECT_TRUE(companies.value().companies[0].everyone);
 
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);

@@ -29,17 +29,17 @@ TEST(StoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
     TempFolder folder;
     const std::string path = folder / "nested/folders/koblib.sqlite";
     ASSERT_TRUE(Store::create(path, Contents::Empty).ok());
-    EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
-    EXPECT_EQ(pragma(path, "application_id"), Store::kApplicationId);
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
     // Written aside and linked into place: nothing else is left in the folder.
     int entries = 0;
     for ([[maybe_unused]] const auto& e :
          std::filesystem::directory_iterator(folder.path() / "nested/folders"))
         ++entries;
     EXPECT_EQ(entries, 1);
+    EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
+    EXPECT_EQ(pragma(path, "application_id"), Store::kApplicationId);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(StoreTest, CreatingOverAnExistingFileLeavesItAlone) {
@@ -111,12 +111,13 @@ TEST(StoreTest, ControlSettingsAreTwoCharacters) {
     TempFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->addGroup("ADM", "").ok());
     for (const char* wrong : {"", "1", "1DX"}) {
         SCOPED_TRACE(wrong);
-        EXPECT_FALSE(store->setControl("ADM", "?LIST1", "Tezra:TreeApp", "TEZRA", wrong).ok());
+        EXPECT_FALSE(store->setControlText("ADM", "?LIST1", "Tezra:TreeApp", "TEZRA", wrong).ok());
     }
     // Windows-1252 letters are one character each in the file too.
-    ASSERT_TRUE(store->setControl("ADM", "?LIST1", "Tezra:TreeApp", "TEZRA", "\xD1\xE1").ok());
+    ASSERT_TRUE(store->setControlText("ADM", "?LIST1", "Tezra:TreeApp", "TEZRA", "\xD1\xE1").ok());
     const auto setting = store->controlSetting("ADM", "?list1", "TEZRA:TREEAPP", "TEZRA");
     ASSERT_TRUE(setting.ok());
     EXPECT_EQ(setting.value(), "\xD1\xE1");

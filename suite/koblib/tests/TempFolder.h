@@ -114,8 +114,8 @@ inline void makeBadFile(BadFile bad, const std::string& path) {
         }
         case BadFile::Corrupt: {
             auto store = newStore(path);
-            for (int i = 0; i < 50; ++i)
-                store->addCompany(std::to_string(i), std::string(300, 'c'));
+            for (int i = 0; i < 300; ++i)
+                ASSERT_TRUE(store->addCompany(std::to_string(i), std::string(60, 'c')).ok());
             store.reset();
             // Keep the header page, so the file still looks like a store of ours.
             std::string bytes = contentsOf(path);

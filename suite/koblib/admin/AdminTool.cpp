@@ -1,0 +1,463 @@
+#include "AdminTool.h"
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "ExportFile.h"
+#include "Names.h"
+#include "Settings.h"
+#include "Store.h"
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+namespace koblib {
+namespace {
+
+// The arguments of one command, in Windows-1252, and where to write.
+struct Call {
+    Store* store = nullptr;  // null for create
+    std::string storePath;   // UTF-8
+    std::vector<std::string> args;
+    std::ostream& out;
+};
+
+// What a command did, for the person, or why it did nothing.
+using Said = Outcome<std::string>;
+
+struct Command {
+    const char* name;
+    const char* arguments;
+    const char* description;
+    std::size_t minArgs, maxArgs;
+    bool changes;  // writes to the store, and so is journaled
+    std::function<Said(Call&)> run;
+};
+
+Failure usage(std::string why) {
+    return {FailureKind::Refused, std::move(why)};
+}
+
+std::optional<std::string> every(const std::string& arg) {
+    return arg == "*" ? std::nullopt : std::optional(arg);
+}
+
+Outcome<Grantee> granteeOf(const std::string& arg, bool mayBeGroup) {
+    if (arg == "everyone") return Grantee::everyone();
+    if (arg.rfind("user:", 0) == 0) return Grantee::user(arg.substr(5));
+    if (mayBeGroup && arg.rfind("group:", 0) == 0) return Grantee::group(arg.substr(6));
+    return usage("koblib-admin: " + quoted(arg) + " is not user:NAME" +
+                 (mayBeGroup ? ", group:CODE" : "") + " or everyone");
+}
+
+Outcome<Rights> rightsOf(const std::string& arg) {
+    Rights r;
+    if (arg == "run") return r;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = arg.find(',', start);
+        const std::string word = arg.substr(start, comma - start);
+        if (word == "add")
+            r.add = true;
+        else if (word == "change")
+            r.change = true;
+        else if (word == "delete")
+            r.remove = true;
+        else if (word == "view-only")
+            r.viewOnly = true;
+        else
+            return usage("koblib-admin: " + quoted(arg) +
+                         " is not a list of add, change, delete and view-only, nor run");
+        if (comma == std::string::npos) return r;
+        start = comma + 1;
+    }
+}
+
+std::string describe(const GrantScope& scope) {
+    std::string who = scope.grantee.kind == GranteeKind::Everyone
+                          ? "everyone"
+                          : (scope.grantee.kind == GranteeKind::User ? "user " : "group ") +
+                                quoted(scope.grantee.name);
+    return who + " in " +
+           (scope.application ? quoted(*scope.application) : std::string("every application")) +
+           " for " + (scope.procedure ? quoted(*scope.procedure) : std::string("every procedure"));
+}
+
+// Turns a result of the store into what the person reads.
+Said said(const Outcome<Done>& done, std::string what) {
+    if (!done.ok()) return done.failure();
+    return what;
+}
+
+Said importFile(Call& call) {
+    const std::string& file = call.args[0];
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return usage("koblib-admin: cannot read " + file);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad()) return usage("koblib-admin: cannot read " + file);
+    auto entries = readExport(text);
+    if (!entries.ok())
+        return Failure{FailureKind::Refused, entries.failure().reason + " (in " + file + ")"};
+    Store& store = *call.store;
+    auto done = store.transaction([&]() -> Outcome<Done> {
+        if (auto emptied = store.removeEverything(); !emptied.ok()) return emptied;
+        for (const auto& entry : entries.value()) {
+            const Outcome<Done> applied = std::visit(
+                [&](const auto& row) -> Outcome<Done> {
+                    using Row = std::decay_t<decltype(row)>;
+                    if constexpr (std::is_same_v<Row, Group>)
+                        return store.addGroup(row.code, row.description);
+                    else if constexpr (std::is_same_v<Row, User>)
+                        return store.addUser(row.name, row.group);
+                    else if constexpr (std::is_same_v<Row, Grant>)
+                        return store.grant(row.scope, row.rights);
+                    else if constexpr (std::is_same_v<Row, KnownProcedure>)
+                        return store.recordProcedure(row.name, row.module, row.application,
+                                                     row.underscoreName);
+                    else if constexpr (std::is_same_v<Row, SecuredProcedure>)
+                        return store.setProcedureSecurity(row.procedure, row.application, true);
+                    else if constexpr (std::is_same_v<Row, ControlRule>)
+                        return store.setControlText(row.group, row.control, row.procedure,
+                                                    row.application, row.setting);
+                    else if constexpr (std::is_same_v<Row, Company>)
+                        return store.addCompany(row.code, row.name);
+                    else
+                        return store.allowCompany(row.user, row.company);
+                },
+                entry.row);
+            if (!applied.ok()) {
+                Failure f = applied.failure();
+                if (f.kind == FailureKind::Refused)
+                    f.reason = "koblib: line " + std::to_string(entry.line) + " of " + file + ": " +
+                               f.reason.substr(f.reason.rfind("koblib: ", 0) == 0 ? 8 : 0);
+                return f;
+            }
+        }
+        return Done{};
+    });
+    return said(done, "imported " + std::to_string(entries.value().size()) + " rows from " + file);
+}
+
+Said exportTo(Call& call) {
+    const auto contents = call.store->contents();
+    if (!contents.ok()) return contents.failure();
+    const std::string text = writeExport(contents.value());
+    const std::string& file = call.args.empty() ? std::string("-") : call.args[0];
+    if (file == "-") {
+        call.out << text;
+        return std::string();
+    }
+    // Written aside and moved into place, so a failed export leaves no half file.
+    const std::string aside = file + ".part";
+    {
+        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::remove(aside.c_str());
+            return usage("koblib-admin: cannot write " + file);
+        }
+    }
+    if (std::rename(aside.c_str(), file.c_str()) != 0) {
+        std::remove(aside.c_str());
+        return usage("koblib-admin: cannot write " + file);
+    }
+    return "exported the store to " + file;
+}
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> all = {
+        {"create", "", "Creates an empty store at the path; nothing may be there yet.", 0, 0, true,
+         [](Call& c) -> Said {
+             return said(Store::create(c.storePath, Contents::Empty),
+                         "created an empty store at " + c.storePath);
+         }},
+        {"list", "", "Lists everything in the store, in the form export writes.", 0, 0, false,
+         [](Call& c) -> Said {
+             c.args.clear();
+             return exportTo(c);
+         }},
+        {"export", "FILE",
+         "Writes the whole store to FILE (- for standard output) as readable text.", 1, 1, false,
+         exportTo},
+        {"import", "FILE",
+         "Replaces everything in the store with what FILE holds. A file with an error is\n"
+         "refused whole, naming the line, and the store is left as it was.",
+         1, 1, true, importFile},
+        {"add-group", "CODE [DESCRIPTION]",
+         "Adds a user group (a code of up to 4 characters), or gives it a new description.", 1, 2,
+         true,
+         [](Call& c) -> Said {
+             const std::string description = c.args.size() > 1 ? c.args[1] : "";
+             return said(c.store->addGroup(c.args[0], description),
+                         "group " + quoted(c.args[0]) + " is in the store");
+         }},
+        {"remove-group", "CODE",
+         "Removes a group with its grants and control settings; no user may be in it.", 1, 1, true,
+         [](Call& c) -> Said {
+             return said(c.store->removeGroup(c.args[0]), "removed group " + quoted(c.args[0]));
+         }},
+        {"add-user", "NAME [GROUP]", "Adds a user, in GROUP or in no group.", 1, 2, true,
+         [](Call& c) -> Said {
+             const auto group = c.args.size() > 1 ? std::optional(c.args[1]) : std::nullopt;
+             return said(c.store->addUser(c.args[0], group), "added user " + quoted(c.args[0]));
+         }},
+        {"remove-user", "NAME", "Removes a user with the user's grants and company access.", 1, 1,
+         true,
+         [](Call& c) -> Said {
+             return said(c.store->removeUser(c.args[0]), "removed user " + quoted(c.args[0]));
+         }},
+        {"set-group", "USER GROUP|-",
+         "Puts a user in a group (out of any other: a user is in one group), or in none with -.", 2,
+         2, true,
+         [](Call& c) -> Said {
+             const auto group = c.args[1] == "-" ? std::nullopt : std::optional(c.args[1]);
+             return said(c.store->setUserGroup(c.args[0], group),
+                         "user " + quoted(c.args[0]) + " is in " +
+                             (group ? "group " + quoted(*group) : std::string("no group")));
+         }},
+        {"grant", "WHO APPLICATION PROCEDURE RIGHTS",
+         "Lets WHO (user:NAME, group:CODE or everyone) run PROCEDURE in APPLICATION, either of\n"
+         "them * for every one. RIGHTS are add, change, delete and view-only joined by commas,\n"
+         "or run for none of them. A grant of the same scope is replaced. A user's rights are\n"
+         "those of the user's grants and the group's together; of one grantee's grants the one\n"
+         "naming the procedure counts before one for every procedure.",
+         4, 4, true,
+         [](Call& c) -> Said {
+             const auto who = granteeOf(c.args[0], true);
+             if (!who.ok()) return who.failure();
+             const auto rights = rightsOf(c.args[3]);
+             if (!rights.ok()) return rights.failure();
+             const GrantScope scope{who.value(), every(c.args[1]), every(c.args[2])};
+             return said(c.store->grant(scope, rights.value()),
+                         "granted " + describe(scope) + ": " + c.args[3]);
+         }},
+        {"revoke", "WHO APPLICATION PROCEDURE",
+         "Removes the grant of exactly that scope, as grant names it.", 3, 3, true,
+         [](Call& c) -> Said {
+             const auto who = granteeOf(c.args[0], true);
+             if (!who.ok()) return who.failure();
+             const GrantScope scope{who.value(), every(c.args[1]), every(c.args[2])};
+             return said(c.store->revoke(scope), "revoked the grant to " + describe(scope));
+         }},
+        {"security", "on|off APPLICATION PROCEDURE",
+         "Switches procedure security on or off: with it on, LEERSPR answers \"1\", the menu\n"
+         "filters its rows and reads control security.",
+         3, 3, true,
+         [](Call& c) -> Said {
+             if (c.args[0] != "on" && c.args[0] != "off")
+                 return usage("koblib-admin: security takes on or off, not " + quoted(c.args[0]));
+             return said(c.store->setProcedureSecurity(c.args[2], c.args[1], c.args[0] == "on"),
+                         "procedure security is " + c.args[0] + " for " + quoted(c.args[2]) +
+                             " in " + quoted(c.args[1]));
+         }},
+        {"control", "GROUP APPLICATION PROCEDURE CONTROL SETTING",
+         "Sets a control's setting for a group: unrestricted, hidden, disabled, or request2\n"
+         "(disabled when the window runs with request 2).",
+         5, 5, true,
+         [](Call& c) -> Said {
+             const auto setting = settingFromWord(c.args[4]);
+             if (!setting)
+                 return usage("koblib-admin: " + quoted(c.args[4]) +
+                              " is not unrestricted, hidden, disabled or request2");
+             return said(c.store->setControl(c.args[0], c.args[3], c.args[2], c.args[1], *setting),
+                         "control " + quoted(c.args[3]) + " of " + quoted(c.args[2]) + " is " +
+                             c.args[4] + " for group " + quoted(c.args[0]));
+         }},
+        {"add-company", "CODE NAME", "Adds a company, or gives it a new name.", 2, 2, true,
+         [](Call& c) -> Said {
+             return said(c.store->addCompany(c.args[0], c.args[1]),
+                         "company " + quoted(c.args[0]) + " is in the store");
+         }},
+        {"remove-company", "CODE", "Removes a company with everyone's access to it.", 1, 1, true,
+         [](Call& c) -> Said {
+             return said(c.store->removeCompany(c.args[0]), "removed company " + quoted(c.args[0]));
+         }},
+        {"allow-company", "WHO CODE", "Lets WHO (user:NAME or everyone) reach the company.", 2, 2,
+         true,
+         [](Call& c) -> Said {
+             const auto who = granteeOf(c.args[0], false);
+             if (!who.ok()) return who.failure();
+             const auto user = who.value().kind == GranteeKind::User
+                                   ? std::optional(who.value().name)
+                                   : std::nullopt;
+             return said(c.store->allowCompany(user, c.args[1]),
+                         (user ? "user " + quoted(*user) : std::string("everyone")) +
+                             " may reach company " + quoted(c.args[1]));
+         }},
+        {"deny-company", "WHO CODE", "Takes away the access allow-company gave.", 2, 2, true,
+         [](Call& c) -> Said {
+             const auto who = granteeOf(c.args[0], false);
+             if (!who.ok()) return who.failure();
+             const auto user = who.value().kind == GranteeKind::User
+                                   ? std::optional(who.value().name)
+                                   : std::nullopt;
+             return said(c.store->denyCompany(user, c.args[1]),
+                         (user ? "user " + quoted(*user) : std::string("everyone")) +
+                             " no longer reaches company " + quoted(c.args[1]) + " that way");
+         }},
+    };
+    return all;
+}
+
+// A command-line argument in Windows-1252; none when it cannot be held so.
+std::optional<std::string> cp1252Of(const std::string& utf8) {
+    std::string text = rt::fromUtf8(utf8);
+    if (rt::toUtf8(text) != utf8) return std::nullopt;
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string all;
+    for (const auto& a : args) {
+        if (!all.empty()) all += ' ';
+        all += quoted(a);
+    }
+    return rt::fromUtf8(all);
+}
+
+}  // namespace
+
+std::string AdminTool::help() {
+    std::ostringstream out;
+    out << "Usage: koblib-admin [--store PATH] [--journal FILE] COMMAND [ARGUMENTS]\n"
+           "\n"
+           "Administers KOBLIB's security store: users and groups, grants, procedure and\n"
+           "control security, and companies. The store is PATH, or else the one KOBLIB\n"
+           "itself uses (KOBLIB_STORE, else the key \"store\" of [koblib] in\n"
+           "$XDG_CONFIG_HOME/tezra/koblib.ini, else $XDG_DATA_HOME/tezra/koblib.sqlite).\n"
+           "KOBLIB_TIMEOUT (milliseconds) says how long to wait for a store another program\n"
+           "is changing. With --journal, every change is written to FILE, the audit journal\n"
+           "the host writes.\n"
+           "\n"
+           "Names are taken as given and may hold any character Windows-1252 can; procedure\n"
+           "and control names match without regard to case. A name longer than its field\n"
+           "(application 12, group 4, control 41, procedure and user 255) is refused.\n"
+           "\n"
+           "Commands:\n";
+    for (const auto& c : commands()) {
+        out << "  " << c.name;
+        if (*c.arguments) out << " " << c.arguments;
+        out << "\n";
+        std::istringstream lines(c.description);
+        for (std::string line; std::getline(lines, line);) out << "      " << line << "\n";
+    }
+    out << "\nExit status: 0 done, 1 refused or the store could not be used, 2 wrong usage.\n";
+    return out.str();
+}
+
+int AdminTool::run(const std::vector<std::string>& arguments) {
+    std::optional<std::string> storePath, journalPath;
+    std::size_t at = 0;
+    for (; at < arguments.size(); ++at) {
+        const std::string& a = arguments[at];
+        if (a == "--help" || a == "-h") {
+            out_ << help();
+            return kDone;
+        }
+        if ((a == "--store" || a == "--journal") && at + 1 < arguments.size()) {
+            (a == "--store" ? storePath : journalPath) = arguments[++at];
+            continue;
+        }
+        if (a.rfind("--", 0) == 0) {
+            err_ << "koblib-admin: unknown option " << a << " (see --help)\n";
+            return kUsage;
+        }
+        break;
+    }
+    if (at >= arguments.size()) {
+        err_ << "koblib-admin: no command given (see --help)\n";
+        return kUsage;
+    }
+    const std::string name = arguments[at++];
+    const Command* command = nullptr;
+    for (const auto& c : commands())
+        if (name == c.name) command = &c;
+    if (!command) {
+        err_ << "koblib-admin: unknown command " << name << " (see --help)\n";
+        return kUsage;
+    }
+    const std::size_t count = arguments.size() - at;
+    if (count < command->minArgs || count > command->maxArgs) {
+        err_ << "koblib-admin: usage: koblib-admin " << command->name << " " << command->arguments
+             << "\n";
+        return kUsage;
+    }
+    std::vector<std::string> args;
+    for (; at < arguments.size(); ++at) {
+        // File names stay as the system gives them; names become Windows-1252.
+        if (name == "import" || name == "export") {
+            args.push_back(arguments[at]);
+            continue;
+        }
+        const auto text = cp1252Of(arguments[at]);
+        if (!text) {
+            err_ << "koblib-admin: the argument " << arguments[at]
+                 << " is not UTF-8 or holds characters Windows-1252 cannot hold\n";
+            return kUsage;
+        }
+        args.push_back(*text);
+    }
+
+    const Settings settings = readSettings();
+    const std::string path = storePath ? *storePath : settings.storePath;
+    if (path.empty()) {
+        err_ << settings.problem << "\n";
+        return kFailed;
+    }
+    bool journalFailed = false;
+    if (journalPath) {
+        if (!rt::openJournal(*journalPath)) {
+            err_ << "koblib-admin: cannot open the journal " << *journalPath << "\n";
+            return kFailed;
+        }
+        rt::setJournalFailureHandler([&](const std::string& reason) {
+            journalFailed = true;
+            err_ << "koblib-admin: the journal could not be written: " << reason << "\n";
+        });
+    }
+    auto finish = [&](int code) {
+        if (journalPath) {
+            rt::closeJournal();
+            rt::setJournalFailureHandler(nullptr);
+        }
+        return journalFailed && code == kDone ? kFailed : code;
+    };
+    auto record = [&](bool done, const std::string& problem) {
+        if (!command->changes && done) return;
+        rt::journal("koblib-admin", {{"command", command->name},
+                                     {"arguments", joined(args)},
+                                     {"store", rt::fromUtf8(path)},
+                                     {"done", done},
+                                     {"problem", rt::fromUtf8(problem)}});
+    };
+
+    std::unique_ptr<Store> store;
+    if (name != "create") {
+        auto opened = Store::open(path, Opening::MustExist, settings.busyTimeoutMs);
+        if (!opened.ok()) {
+            err_ << opened.failure().reason << "\n";
+            record(false, opened.failure().reason);
+            return finish(kFailed);
+        }
+        store = std::move(opened.value());
+    }
+    Call call{store.get(), path, args, out_};
+    const Said result = command->run(call);
+    if (!result.ok()) {
+        std::string reason = result.failure().reason;
+        if (command->changes) reason += "; nothing was changed";
+        err_ << reason << "\n";
+        record(false, result.failure().reason);
+        return finish(kFailed);
+    }
+    if (!result.value().empty()) out_ << "koblib-admin: " << result.value() << "\n";
+    record(true, "");
+    return finish(kDone);
+}
+
+}  // namespace koblib

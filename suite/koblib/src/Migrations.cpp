@@ -1,0 +1,169 @@
+#include "Migrations.h"
+
+#include <array>
+#include <string>
+
+namespace koblib {
+namespace {
+
+constexpr std::array<const char*, kSchemaVersion> kMigrations = {
+    R"sql(
+    CREATE TABLE procedures (
+        application     TEXT NOT NULL,
+        name_key        TEXT NOT NULL,
+        name            TEXT NOT NULL,
+        module          TEXT NOT NULL,
+        underscore_name TEXT NOT NULL,
+        PRIMARY KEY (application, name_key)
+    ) WITHOUT ROWID;
+
+    -- A NULL application, user or procedure means every one.
+    CREATE TABLE grants (
+        application   TEXT,
+        user_name     TEXT,
+        procedure_key TEXT,
+        may_add       INTEGER NOT NULL CHECK (may_add IN (0, 1)),
+        may_change    INTEGER NOT NULL CHECK (may_change IN (0, 1)),
+        may_delete    INTEGER NOT NULL CHECK (may_delete IN (0, 1)),
+        view_only     INTEGER NOT NULL CHECK (view_only IN (0, 1))
+    );
+    -- One grant per scope, a NULL counting as a value of its own.
+    CREATE UNIQUE INDEX grants_scope ON grants (
+        application IS NULL, ifnull(application, ''),
+        user_name IS NULL, ifnull(user_name, ''),
+        procedure_key IS NULL, ifnull(procedure_key, ''));
+
+    CREATE TABLE procedure_security (
+        application   TEXT NOT NULL,
+        procedure_key TEXT NOT NULL,
+        PRIMARY KEY (application, procedure_key)
+    ) WITHOUT ROWID;
+
+    CREATE TABLE user_groups (
+        code        TEXT PRIMARY KEY,
+        description TEXT NOT NULL
+    ) WITHOUT ROWID;
+
+    CREATE TABLE group_members (
+        user_name  TEXT PRIMARY KEY,
+        group_code TEXT NOT NULL REFERENCES user_groups (code) ON DELETE CASCADE
+    ) WITHOUT ROWID;
+
+    CREATE TABLE control_security (
+        application   TEXT NOT NULL,
+        group_code    TEXT NOT NULL,
+        procedure_key TEXT NOT NULL,
+        control_key   TEXT NOT NULL,
+        setting       TEXT NOT NULL CHECK (length(setting) = 2),
+        PRIMARY KEY (application, group_code, procedure_key, control_key)
+    ) WITHOUT ROWID;
+
+    CREATE TABLE companies (
+        code TEXT PRIMARY KEY,
+        name TEXT NOT NULL
+    ) WITHOUT ROWID;
+
+    -- A NULL user means every user.
+    CREATE TABLE company_access (
+        user_name    TEXT,
+        company_code TEXT NOT NULL REFERENCES companies (code) ON DELETE CASCADE
+    );
+    CREATE UNIQUE INDEX company_access_scope ON company_access (
+        user_name IS NULL, ifnull(user_name, ''), company_code);
+    )sql",
+    R"sql(
+    -- Users are known by name, each in one group at most.
+    CREATE TABLE users (
+        name       TEXT PRIMARY KEY,
+        group_code TEXT REFERENCES user_groups (code)
+    ) WITHOUT ROWID;
+    CREATE INDEX users_by_group ON users (group_code);
+    INSERT INTO users (name, group_code) SELECT user_name, group_code FROM group_members;
+    INSERT OR IGNORE INTO users (name)
+        SELECT user_name FROM grants WHERE user_name IS NOT NULL
+        UNION SELECT user_name FROM company_access WHERE user_name IS NOT NULL;
+    DROP TABLE group_members;
+
+    -- A grant is for a user, a group, or everyone (grantee ''); a NULL
+    -- application or procedure means every one. The procedure is kept as
+    -- given beside the key it is matched by.
+    CREATE TABLE grants_v2 (
+        grantee_kind  TEXT NOT NULL CHECK (grantee_kind IN ('user', 'group', 'everyone')),
+        grantee       TEXT NOT NULL CHECK ((grantee_kind = 'everyone') = (grantee = '')),
+        application   TEXT,
+        procedure_key TEXT,
+        procedure     TEXT CHECK ((procedure IS NULL) = (procedure_key IS NULL)),
+        may_add       INTEGER NOT NULL CHECK (may_add IN (0, 1)),
+        may_change    INTEGER NOT NULL CHECK (may_change IN (0, 1)),
+        may_delete    INTEGER NOT NULL CHECK (may_delete IN (0, 1)),
+        view_only     INTEGER NOT NULL CHECK (view_only IN (0, 1))
+    );
+    INSERT INTO grants_v2
+        SELECT CASE WHEN user_name IS NULL THEN 'everyone' ELSE 'user' END, ifnull(user_name, ''),
+               application, procedure_key, procedure_key, may_add, may_change, may_delete, view_only
+        FROM grants;
+    DROP TABLE grants;
+    ALTER TABLE grants_v2 RENAME TO grants;
+    -- One grant per scope; its leading columns find a grantee's grants.
+    CREATE UNIQUE INDEX grants_scope ON grants (
+        grantee_kind, grantee,
+        application IS NULL, ifnull(application, ''),
+        procedure_key IS NULL, ifnull(procedure_key, ''));
+
+    CREATE TABLE procedure_security_v2 (
+        application   TEXT NOT NULL,
+        procedure_key TEXT NOT NULL,
+        procedure     TEXT NOT NULL,
+        PRIMARY KEY (application, procedure_key)
+    ) WITHOUT ROWID;
+    INSERT INTO procedure_security_v2
+        SELECT application, procedure_key, procedure_key FROM procedure_security;
+    DROP TABLE procedure_security;
+    ALTER TABLE procedure_security_v2 RENAME TO procedure_security;
+
+    -- Control settings belong to a group of the store.
+    INSERT OR IGNORE INTO user_groups (code, description)
+        SELECT DISTINCT group_code, '' FROM control_security;
+    CREATE TABLE control_security_v2 (
+        application   TEXT NOT NULL,
+        group_code    TEXT NOT NULL REFERENCES user_groups (code) ON DELETE CASCADE,
+        procedure_key TEXT NOT NULL,
+        procedure     TEXT NOT NULL,
+        control_key   TEXT NOT NULL,
+        control       TEXT NOT NULL,
+        setting       TEXT NOT NULL CHECK (length(setting) = 2),
+        PRIMARY KEY (application, group_code, procedure_key, control_key)
+    ) WITHOUT ROWID;
+    INSERT INTO control_security_v2
+        SELECT application, group_code, procedure_key, procedure_key, control_key, control_key,
+               setting
+        FROM control_security;
+    DROP TABLE control_security;
+    ALTER TABLE control_security_v2 RENAME TO control_security;
+    CREATE INDEX control_security_by_procedure
+        ON control_security (application, procedure_key);
+    )sql",
+};
+
+// Runs our own fixed SQL (never outside text).
+int execute(sqlite3* db, const std::string& sql) {
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int migrate(sqlite3* db, int from) {
+    int rc = execute(db, "BEGIN IMMEDIATE");
+    if (rc != SQLITE_OK) return rc;
+    if (from == 0)
+        rc = execute(db, "PRAGMA application_id = " + std::to_string(kStoreApplicationId));
+    for (int n = from + 1; rc == SQLITE_OK && n <= kSchemaVersion; ++n) {
+        rc = execute(db, kMigrations[static_cast<std::size_t>(n - 1)]);
+        if (rc == SQLITE_OK) rc = execute(db, "PRAGMA user_version = " + std::to_string(n));
+    }
+    if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
+    if (rc != SQLITE_OK) execute(db, "ROLLBACK");
+    return rc;
+}
+
+}  // namespace koblib
