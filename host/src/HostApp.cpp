@@ -89,8 +89,7 @@ bool HostApp::start() {
                     " (does its folder exist, and may it be written?)");
     rt::setJournalFailureHandler([this](const std::string& reason) {
         onGui([this, reason] {
-            std::cerr << "tezra-host: the journal cannot be written (" << reason
-                      << "); shutting down" << std::endl;
+            std::cerr << "tezra-host: " << reason << "; shutting down" << std::endl;
             if (frame_) frame_->say(QStringLiteral("No se puede escribir el registro; cerrando"));
             shutDown(1);
         });

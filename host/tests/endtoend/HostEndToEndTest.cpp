@@ -87,7 +87,12 @@ class HostEndToEnd : public ::testing::Test {
     }
 
     Outcome run(const std::vector<std::string>& arguments, bool offscreen = true) const {
-        std::vector<std::string> argv{TEZRA_HOST_PROGRAM};
+        return runProgram(TEZRA_HOST_PROGRAM, arguments, offscreen);
+    }
+
+    Outcome runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       bool offscreen = true) const {
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         const std::vector<std::string> env = environment(offscreen);
         std::vector<char*> argp, envp;
@@ -251,6 +256,21 @@ TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly
         << journalText(lines);
 }
 
+TEST_F(HostEndToEnd, MissingImagesAreWarnedOfAndTheMenuStillOpens) {
+    // A copy of the program elsewhere finds no images beside it.
+    fs::create_directory(root_ / "bin");
+    const fs::path copy = root_ / "bin" / "tezra-host";
+    fs::copy_file(TEZRA_HOST_PROGRAM, copy);
+    const fs::path library =
+        fs::path(TEZRA_HOST_PROGRAM).parent_path() / ".." / "lib" / "libtezra.so";
+    const fs::path picture = path("menu.png");
+    const Outcome o = runProgram(copy.string(),
+                                 {"--library", library.string(), "--screenshot", picture.string()});
+    EXPECT_EQ(o.exit, 0) << o.err;
+    EXPECT_NE(o.err.find("expandir.ico\" is missing"), std::string::npos) << o.err;
+    EXPECT_TRUE(fs::exists(picture));
+}
+
 struct BadStart {
     const char* name;
     std::vector<std::string> arguments;
@@ -286,6 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                           true,
                           1,
                           "cannot open the journal /nonexistent/journal.jsonl"},
+                      BadStart{"JournalFailsWhileRunning",
+                               {"--journal", "/dev/full", "--screenshot", "PICTURE"},
+                               true,
+                               1,
+                               "the journal /dev/full can no longer be written; shutting down"},
                       BadStart{"MissingLibrary",
                                {"--library", "/nonexistent/libtezra.so", "--screenshot", "PICTURE"},
                                true,
