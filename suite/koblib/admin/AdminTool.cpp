@@ -383,8 +383,8 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     }
     const std::size_t count = arguments.size() - at;
     if (count < command->minArgs || count > command->maxArgs) {
-        err_ << "koblib-admin: usage: koblib-admin " << command->name << " " << command->arguments
-             << "\n";
+        err_ << "koblib-admin: usage: koblib-admin " << command->name
+             << (*command->arguments ? " " : "") << command->arguments << "\n";
         return kUsage;
     }
     std::vector<std::string> args;

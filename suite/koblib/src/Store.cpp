@@ -237,6 +237,11 @@ Outcome<Done> Store::create(const std::string& path, Contents contents) {
                 result = seedDemoDefaults(store);
         }
     }
+    // SQLite's files left beside a store removed while a connection had it
+    // open belong to no store now; a new one must not take them for its own.
+    struct stat existing {};
+    if (result.ok() && ::stat(path.c_str(), &existing) != 0 && errno == ENOENT)
+        for (const char* own : {"-wal", "-shm"}) ::unlink((path + own).c_str());
     if (result.ok() && ::link(temporary.c_str(), path.c_str()) != 0)
         result = failureOf(FailureKind::Other, path,
                            errno == EEXIST

@@ -1,0 +1,420 @@
+// koblib-admin run as a program on temporary stores: every command and what
+// the store then holds and answers, its refusals, the journal, export and
+// import, unusable and read-only stores, and two writers at once.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "AdminRun.h"
+#include "Security.h"
+#include "TempFolder.h"
+#include "runtime/Journal.h"
+#include "runtime/Text.h"
+
+namespace koblib {
+namespace {
+
+using testing::AdminResult;
+using ::testing::HasSubstr;
+using testing::runAdmin;
+
+class AdminToolTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(admin({"create"}).status, 0); }
+
+    AdminResult admin(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--store", path_});
+        return runAdmin(arguments);
+    }
+    // Runs a command that must work.
+    void must(std::vector<std::string> arguments) {
+        const auto result = admin(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    std::string listed() { return admin({"list"}).out; }
+
+    testing::TempFolder folder_;
+    std::string path_ = folder_ / "koblib.sqlite";
+};
+
+const char* const kHeader =
+    "koblib-store 1\n"
+    "# A KOBLIB security store. Texts are in double quotes; * is every one.\n";
+
+TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
+    const auto result = runAdmin({"--help"});
+    ASSERT_EQ(result.status, 0);
+    for (const char* command :
+         {"create", "list", "export FILE", "import FILE", "add-group CODE", "remove-group CODE",
+          "add-user NAME", "remove-user NAME", "set-group USER", "grant WHO APPLICATION",
+          "revoke WHO", "security on|off", "control GROUP", "add-company CODE NAME",
+          "remove-company CODE", "allow-company WHO", "deny-company WHO", "--journal FILE"})
+        EXPECT_THAT(result.out, HasSubstr(command));
+    EXPECT_TRUE(result.err.empty());
+}
+
+TEST_F(AdminToolTest, EachCommandChangesWhatTheStoreHolds) {
+    must({"add-group", "ADM", "Administradores"});
+    must({"add-group", "VEN"});
+    must({"add-group", "VEN", "Ventas"});  // a new description
+    must({"add-user", "ana", "ADM"});
+    must({"add-user", "luis"});
+    must({"add-user", "pedro", "VEN"});
+    must({"set-group", "luis", "VEN"});
+    must({"set-group", "pedro", "-"});
+    must({"grant", "user:ana", "TEZRA", "Tezra:TreeApp", "add,change"});
+    must({"grant", "user:ana", "TEZRA", "Tezra:TreeApp", "view-only"});  // replaces
+    must({"grant", "group:VEN", "*", "*", "run"});
+    must({"grant", "everyone", "TEZRA", "ZUR:BRWTHY", "add,change,delete,view-only"});
+    must({"grant", "user:luis", "QUVO", "*", "delete"});
+    must({"revoke", "user:luis", "QUVO", "*"});
+    must({"security", "on", "TEZRA", "Tezra:TreeApp"});
+    must({"security", "on", "TEZRA", "Zur:BrwThy"});
+    must({"security", "off", "TEZRA", "ZUR:BRWTHY"});
+    must({"control", "ADM", "TEZRA", "Tezra:TreeApp", "?Button4", "hidden"});
+    must({"control", "ADM", "TEZRA", "Tezra:TreeApp", "?Button7", "disabled"});
+    must({"control", "VEN", "TEZRA", "Tezra:TreeApp", "?loc:find", "request2"});
+    must({"control", "ADM", "TEZRA", "TEZRA:TREEAPP", "?BUTTON7", "unrestricted"});
+    must({"add-company", "01", "Compañía Principal"});
+    must({"add-company", "02", "Sur"});
+    must({"add-company", "03", "Oeste"});
+    must({"remove-company", "03"});
+    must({"allow-company", "everyone", "01"});
+    must({"allow-company", "user:ana", "02"});
+    must({"allow-company", "user:pedro", "02"});
+    must({"remove-user", "pedro"});
+    EXPECT_EQ(listed(), std::string(kHeader) +
+                            "group \"ADM\" \"Administradores\"\n"
+                            "group \"VEN\" \"Ventas\"\n"
+                            "user \"ana\" \"ADM\"\n"
+                            "user \"luis\" \"VEN\"\n"
+                            "grant everyone \"TEZRA\" \"ZUR:BRWTHY\" add,change,delete,view-only\n"
+                            "grant group \"VEN\" * * run\n"
+                            "grant user \"ana\" \"TEZRA\" \"Tezra:TreeApp\" view-only\n"
+                            "security \"TEZRA\" \"Tezra:TreeApp\"\n"
+                            "control \"TEZRA\" \"ADM\" \"Tezra:TreeApp\" \"?Button4\" hidden\n"
+                            "control \"TEZRA\" \"VEN\" \"Tezra:TreeApp\" \"?loc:find\" request2\n"
+                            "company \"01\" \"Compañía Principal\"\n"
+                            "company \"02\" \"Sur\"\n"
+                            "access everyone \"01\"\n"
+                            "access user \"ana\" \"02\"\n");
+    must({"deny-company", "user:ana", "02"});
+    must({"set-group", "luis", "ADM"});
+    must({"remove-group", "VEN"});  // empty now: its grant and control settings go with it
+    EXPECT_EQ(listed(), std::string(kHeader) +
+                            "group \"ADM\" \"Administradores\"\n"
+                            "user \"ana\" \"ADM\"\n"
+                            "user \"luis\" \"ADM\"\n"
+                            "grant everyone \"TEZRA\" \"ZUR:BRWTHY\" add,change,delete,view-only\n"
+                            "grant user \"ana\" \"TEZRA\" \"Tezra:TreeApp\" view-only\n"
+                            "security \"TEZRA\" \"Tezra:TreeApp\"\n"
+                            "control \"TEZRA\" \"ADM\" \"Tezra:TreeApp\" \"?Button4\" hidden\n"
+                            "company \"01\" \"Compañía Principal\"\n"
+                            "company \"02\" \"Sur\"\n"
+                            "access everyone \"01\"\n");
+}
+
+// The rights the tool gives and takes are what O_VERIFI answers: a user's
+// own grants and the group's together, each grantee's most specific grant.
+TEST_F(AdminToolTest, GrantAndRevokeChangeWhatVerifyAnswers) {
+    must({"add-group", "G"});
+    must({"add-user", "ana", "G"});
+    Security security({path_, StoreOrigin::Named, 1000, {}});
+    struct Step {
+        std::vector<std::string> command;
+        int answer;
+        Rights rights;
+    };
+    const std::vector<Step> steps = {
+        {{"grant", "group:G", "TEZRA", "*", "view-only"}, 1, {false, false, false, true}},
+        {{"grant", "user:ana", "TEZRA", "Tezra:TreeApp", "add"}, 1, {true, false, false, true}},
+        // The group's grant naming the procedure counts before its grant for all.
+        {{"grant", "group:G", "TEZRA", "TEZRA:TREEAPP", "change"}, 1, {true, true, false, false}},
+        {{"revoke", "group:G", "TEZRA", "tezra:treeapp"}, 1, {true, false, false, true}},
+        {{"revoke", "user:ana", "TEZRA", "Tezra:TreeApp"}, 1, {false, false, false, true}},
+        {{"set-group", "ana", "-"}, 0, {}},
+        {{"grant", "everyone", "*", "*", "delete"}, 1, {false, false, true, false}},
+        {{"revoke", "everyone", "*", "*"}, 0, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.command[0] + " " + step.command[1] + " " + step.command[3]);
+        must(step.command);
+        EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA       ", "ana"), step.answer);
+        const auto rights = security.rightsOf("Tezra:TreeApp", "TEZRA", "ana").value();
+        EXPECT_EQ(rights.value_or(Rights{}), step.rights);
+    }
+}
+
+TEST_F(AdminToolTest, RefusalsSayWhyExitNonZeroAndChangeNothing) {
+    must({"add-group", "G"});
+    must({"add-user", "ana", "G"});
+    const std::string before = listed();
+    struct Case {
+        std::vector<std::string> command;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"add-group", "GRUPO"}, 1, "the group \"GRUPO\" is longer than its 4 characters"},
+        {{"grant", "user:ana", "APLICACION_13", "*", "run"},
+         1,
+         "the application code \"APLICACION_13\" is longer than its 12 characters"},
+        {{"control", "G", "TEZRA", "Tezra:TreeApp", std::string(42, 'c'), "hidden"},
+         1,
+         "is longer than its 41 characters; it is refused, not cut"},
+        {{"add-user", std::string(256, 'u')}, 1, "longer than its 255 characters"},
+        {{"add-user", "ana"}, 1, "the user \"ana\" already exists"},
+        {{"add-user", "bob", "X"}, 1, "there is no group \"X\""},
+        {{"grant", "user:bob", "*", "*", "run"}, 1, "there is no user \"bob\""},
+        {{"revoke", "user:ana", "TEZRA", "*"}, 1, "there is no grant to user \"ana\""},
+        {{"remove-group", "G"}, 1, "the group \"G\" still has 1 user"},
+        {{"control", "X", "TEZRA", "Tezra:TreeApp", "?Button4", "hidden"}, 1, "no group \"X\""},
+        {{"grant", "user:ana", "*", "*", "add,fly"}, 1, "is not a list of add, change"},
+        {{"grant", "nobody", "*", "*", "run"}, 1, "is not user:NAME, group:CODE or everyone"},
+        {{"control", "G", "TEZRA", "P", "?B", "shown"}, 1, "is not unrestricted, hidden"},
+        {{"security", "maybe", "TEZRA", "P"}, 1, "takes on or off"},
+        {{"allow-company", "everyone", "99"}, 1, "there is no company \"99\""},
+        {{"add-user", "\xE6\x97\xA5"}, 2, "holds characters Windows-1252 cannot hold"},
+        {{"add-user"}, 2, "usage: koblib-admin add-user NAME [GROUP]"},
+        {{"fly"}, 2, "unknown command fly"},
+        {{"--color", "list"}, 2, "unknown option --color"},
+        {{"create"}, 1, "already exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command[0]);
+        const auto result = admin(c.command);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_TRUE(result.out.empty()) << result.out;
+    }
+    EXPECT_EQ(listed(), before);
+}
+
+TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
+    const std::string journal = folder_ / "journal.jsonl";
+    auto journaled = [&](std::vector<std::string> command) {
+        command.insert(command.begin(), {"--journal", journal});
+        return admin(command);
+    };
+    ASSERT_EQ(journaled({"add-group", "G", "Grupo \"G\""}).status, 0);
+    ASSERT_EQ(journaled({"list"}).status, 0);
+    ASSERT_EQ(journaled({"add-user", "o'brien; --", "G"}).status, 0);
+    ASSERT_EQ(journaled({"add-group", "GRUPO"}).status, 1);
+    const std::string lines = testing::contentsOf(journal);
+    std::vector<std::string> entries;
+    for (std::size_t at = 0; (at = lines.find("\"entry\":", at)) != std::string::npos;) {
+        const std::size_t end = lines.find('\n', at);
+        entries.push_back(lines.substr(at, end - at - 1));
+        at = end;
+    }
+    const std::string store = R"("store":)" + rt::jsonQuote(path_);
+    EXPECT_THAT(
+        entries,
+        ::testing::ElementsAre(
+            R"("entry":"koblib-admin","command":"add-group","arguments":"\"G\" \"Grupo \\\"G\\\"\"",)" +
+                store + R"(,"done":true,"problem":"")",
+            R"("entry":"koblib-admin","command":"add-user","arguments":"\"o'brien; --\" \"G\"",)" +
+                store + R"(,"done":true,"problem":"")",
+            R"("entry":"koblib-admin","command":"add-group","arguments":"\"GRUPO\"",)" + store +
+                R"(,"done":false,"problem":"koblib: the group \"GRUPO\" is longer than its 4 characters; it is refused, not cut")"));
+}
+
+TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
+    const std::pair<testing::BadFile, const char*> cases[] = {
+        {testing::BadFile::Missing, "does not exist"},
+        {testing::BadFile::Empty, "is empty"},
+        {testing::BadFile::NotADatabase, "is not a database"},
+        {testing::BadFile::OtherDatabase, "is not a KOBLIB store"},
+        {testing::BadFile::Newer, "was written by a newer KOBLIB (schema 3"},
+        {testing::BadFile::Corrupt, "is damaged"},
+        {testing::BadFile::NoTables, "does not have the tables"},
+    };
+    for (const auto& [bad, says] : cases) {
+        SCOPED_TRACE(testing::nameOf(bad));
+        testing::TempFolder folder;
+        const std::string path = folder / "koblib.sqlite";
+        testing::makeBadFile(bad, path);
+        const std::string bytes = testing::contentsOf(path);
+        const std::string journal = folder / "journal.jsonl";
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"list"}, {"add-group", "G"}}) {
+            std::vector<std::string> line = {"--store", path, "--journal", journal};
+            line.insert(line.end(), command.begin(), command.end());
+            const auto result = runAdmin(line);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_THAT(result.err, HasSubstr("koblib: store " + path + " " + says));
+        }
+        EXPECT_THAT(testing::contentsOf(journal), HasSubstr(says));
+        EXPECT_EQ(testing::contentsOf(path), bytes);
+    }
+}
+
+TEST_F(AdminToolTest, HostileNamesStayData) {
+    // Quotes, semicolons, percent signs, SQL, escapes and Windows-1252 letters.
+    const std::vector<std::string> users = {"o'brien",     "x\"; DROP TABLE users; --",
+                                            "100%_%",      "back\\slash",
+                                            "Peña €uro Ÿ", "' OR '1'='1"};
+    must({"add-group", "G;'%"});
+    for (const auto& user : users) {
+        must({"add-user", user, "G;'%"});
+        must({"grant", "user:" + user, "TEZRA", user + ":Proc", "add"});
+    }
+    must({"control", "G;'%", "TEZRA", "P'%;", "?\"x\"", "disabled"});
+    Security security({path_, StoreOrigin::Named, 1000, {}});
+    for (const auto& user : users) {
+        SCOPED_TRACE(user);
+        const std::string cp1252 = rt::fromUtf8(user);
+        EXPECT_EQ(security.verify(cp1252 + ":PROC", "TEZRA", cp1252), 1);
+        EXPECT_EQ(security.verify("%", "TEZRA", cp1252), 0);  // a percent sign is no wildcard
+        EXPECT_EQ(security.userGroup(cp1252), "G;'%");
+    }
+    EXPECT_EQ(security.verify("o'brien:Proc", "TEZRA", "' OR '1'='1"), 0);
+    EXPECT_EQ(security.controlSecurity("G;'%", "?\"X\"", "p'%;", "TEZRA", 0), "1D");
+    const std::string listing = listed();
+    EXPECT_THAT(listing, HasSubstr("user \"x\\\"; DROP TABLE users; --\" \"G;'%\"\n"));
+    EXPECT_THAT(listing, HasSubstr("user \"back\\\\slash\" \"G;'%\"\n"));
+    EXPECT_THAT(listing, HasSubstr("user \"Peña €uro Ÿ\" \"G;'%\"\n"));
+}
+
+// A store with a row of every kind, "every" scopes and a setting written
+// elsewhere: exported, imported into a new store and exported again.
+TEST_F(AdminToolTest, ExportThenImportGivesAnIdenticalStore) {
+    {
+        auto store = testing::openStore(path_);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addGroup("ADM", "Administraci\xF3n \"central\"").ok());
+        ASSERT_TRUE(store->addGroup("VEN", "").ok());
+        ASSERT_TRUE(store->addUser("ana", std::string("ADM")).ok());
+        ASSERT_TRUE(store->addUser("tab\there\nnew line\x01", std::nullopt).ok());
+        ASSERT_TRUE(store
+                        ->grant({Grantee::user("ana"), "TEZRA", "Tezra:TreeApp"},
+                                {true, false, true, false})
+                        .ok());
+        ASSERT_TRUE(store->grant({Grantee::group("VEN"), {}, {}}, {}).ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::everyone(), {}, "Zur:BrwThy"}, {false, false, false, true})
+                .ok());
+        ASSERT_TRUE(
+            store->recordProcedure("Tezra:TreeApp", "TEZRA", "TEZRA", "Tezra_TreeApp").ok());
+        ASSERT_TRUE(store->setProcedureSecurity("Tezra:TreeApp", "TEZRA", true).ok());
+        ASSERT_TRUE(store
+                        ->setControl("ADM", "?Button4", "Tezra:TreeApp", "TEZRA",
+                                     ControlSetting::DisabledOnTwo)
+                        .ok());
+        ASSERT_TRUE(store->setControlText("VEN", "?Button3", "Tezra:TreeApp", "", "1d").ok());
+        ASSERT_TRUE(store
+                        ->addCompany("01",
+                                     "Compa\xF1\xED"
+                                     "a")
+                        .ok());
+        ASSERT_TRUE(store->allowCompany(std::nullopt, "01").ok());
+        ASSERT_TRUE(store->allowCompany(std::string("ana"), "01").ok());
+    }
+    const std::string exported = folder_ / "store.txt";
+    must({"export", exported});
+    const std::string copy = folder_ / "copy.sqlite";
+    ASSERT_EQ(runAdmin({"--store", copy, "create"}).status, 0);
+    ASSERT_EQ(runAdmin({"--store", copy, "add-user", "someone"}).status, 0);  // replaced whole
+    const auto imported = runAdmin({"--store", copy, "import", exported});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(runAdmin({"--store", copy, "list"}).out, testing::contentsOf(exported));
+    EXPECT_EQ(testing::openStore(copy)->contents().value(),
+              testing::openStore(path_)->contents().value());
+    EXPECT_THAT(testing::contentsOf(exported), HasSubstr("\"tab\\there\\nnew line\\x01\""));
+}
+
+TEST_F(AdminToolTest, AnImportFileWithAnErrorIsRefusedWholeNamingTheLine) {
+    must({"add-group", "OLD"});
+    const std::string before = listed();
+    const std::string good = std::string(kHeader) + "group \"G\" \"\"\nuser \"ana\" \"G\"\n";
+    struct Case {
+        std::string text;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"", "the file is empty"},
+        {"group \"G\" \"\"\n", "line 1: expected \"koblib-store 1\""},
+        {"koblib-store 2\n", "line 1: expected \"koblib-store 1\""},
+        {good + "grant user \"bob\" * * run\n", "line 5 of "},
+        {good + "grant user \"bob\" * * run\n", "there is no user \"bob\""},
+        {good + "user \"ana\" -\n", "line 5 of "},
+        {good + "group \"GRUPO\" \"\"\n", "longer than its 4 characters"},
+        {good + "\n# comment\nfly \"x\"\n", "line 7: unknown row fly"},
+        {good + "group \"H\n", "line 5: a text has no closing quote"},
+        {good + "group \"H\" \"\\q\"\n", "line 5: unknown escape \\q"},
+        {good + "group \"H\"\n", "line 5: the description is missing"},
+        {good + "group \"H\" \"\" extra\n", "line 5: unexpected extra at the end"},
+        {good + "grant user \"ana\" * * fly\n", "line 5: expected rights among"},
+        {good + "control \"A\" \"G\" \"P\" \"C\" shown\n", "line 5: expected hidden, disabled"},
+        {good + "group \"\xE6\x97\xA5\" \"\"\n", "Windows-1252 cannot hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::string file = folder_ / "bad.txt";
+        testing::writeFile(file, c.text);
+        const auto result = admin({"import", file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        EXPECT_THAT(result.err, HasSubstr("nothing was changed"));
+        EXPECT_EQ(listed(), before);
+    }
+}
+
+// Two programs changing the store at once: every change of both is kept.
+TEST_F(AdminToolTest, TwoWritersAtOnceLoseNothing) {
+    constexpr int kEach = 15;
+    must({"add-group", "G"});
+    auto writer = [&](const std::string& prefix, bool* allDone) {
+        *allDone = true;
+        for (int n = 0; n < kEach; ++n) {
+            const auto r = admin({"add-user", prefix + std::to_string(n), "G"});
+            const auto g =
+                admin({"grant", "user:" + prefix + std::to_string(n), "TEZRA", "*", "view-only"});
+            *allDone = *allDone && r.status == 0 && g.status == 0;
+        }
+    };
+    bool firstDone = false, secondDone = false;
+    std::thread first(writer, "a", &firstDone), second(writer, "b", &secondDone);
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstDone);
+    EXPECT_TRUE(secondDone);
+    const auto contents = testing::openStore(path_)->contents().value();
+    EXPECT_EQ(contents.users.size(), 2u * kEach);
+    EXPECT_EQ(contents.grants.size(), 2u * kEach);
+}
+
+// A store whose file this user may not write: it is read and listed, and
+// every change is refused as such. Run as another user when the tests run
+// as root (who may write anything).
+TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
+    must({"add-group", "G"});
+    uid_t as = 0;
+    if (::geteuid() == 0) {
+        as = 65534;                                           // nobody
+        ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);  // SQLite's own files may be made
+        ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+    } else {
+        ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
+    }
+    const std::string before = testing::contentsOf(path_);
+    const auto listing = runAdmin({"--store", path_, "list"}, as);
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_THAT(listing.out, HasSubstr("group \"G\" \"\""));
+    for (const std::vector<std::string>& change :
+         {std::vector<std::string>{"add-user", "ana"}, {"import", folder_ / "none.txt"}}) {
+        std::vector<std::string> command = {"--store", path_};
+        command.insert(command.end(), change.begin(), change.end());
+        if (change[0] == "import") testing::writeFile(change[1], std::string(kHeader));
+        const auto refused = runAdmin(command, as);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr("can only be read"));
+    }
+    EXPECT_EQ(testing::contentsOf(path_), before);
+}
+
+}  // namespace
+}  // namespace koblib

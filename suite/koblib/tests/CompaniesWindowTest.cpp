@@ -1,0 +1,118 @@
+// KOB070's window on the headless backend over a real store: who may change
+// their access, what a change writes, and what is left alone.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "CompaniesWindow.h"
+#include "TempFolder.h"
+#include "kvor.h"
+#include "runtime/HeadlessBackend.h"
+
+namespace koblib {
+namespace {
+
+using W = CompaniesWindow;
+
+constexpr const char* kApp = "TEZRA       ";
+
+class CompaniesWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto store = testing::newStore(path_);
+        ASSERT_NE(store, nullptr);
+        for (const char* user : {"ana", "luis"}) ASSERT_TRUE(store->addUser(user, {}).ok());
+        ASSERT_TRUE(store->addGroup("ADM", "").ok());
+        ASSERT_TRUE(store->setUserGroup("luis", std::string("ADM")).ok());
+        for (const char* code : {"01", "02", "03"}) ASSERT_TRUE(store->addCompany(code, code).ok());
+        ASSERT_TRUE(store->allowCompany(std::nullopt, "01").ok());
+        ASSERT_TRUE(store->allowCompany(std::string("ana"), "03").ok());
+        // ana may only look; luis's group may change.
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "KOB070"}, {false, false, false, true})
+                .ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::group("ADM"), "TEZRA", "KOB070"}, {false, true, false, false})
+                .ok());
+        rt::setBackend(&backend_);
+    }
+    void TearDown() override { rt::setBackend(nullptr); }
+
+    std::vector<CompanyReach> reach(const char* user) {
+        return security_.companies(user).value().companies;
+    }
+
+    testing::TempFolder folder_;
+    std::string path_ = folder_ / "koblib.sqlite";
+    Security security_{{path_, StoreOrigin::Named, 1000, {}}};
+    rt::HeadlessBackend backend_;
+};
+
+TEST_F(CompaniesWindowTest, AUserWithoutTheChangeRightOnlyLooks) {
+    rt::WindowSnapshot seen;
+    backend_.then([&](rt::HeadlessUser& user) {
+        seen = user.seen();
+        user.acceptRow(W::kCompanies, 3);  // would take her access to 03
+        user.press(W::kClose);
+    });
+    W window(security_, "ana", kApp);
+    window.run();
+    EXPECT_FALSE(window.editable());
+    EXPECT_TRUE(seen.control(W::kToggle)->disabled);
+    EXPECT_TRUE(seen.control(W::kSave)->disabled);
+    EXPECT_EQ(seen.control(W::kMessage)->text,
+              "Solo consulta: su permiso para KOB070 no incluye modificar.");
+    EXPECT_TRUE(reach("ana")[2].own);
+    EXPECT_TRUE(backend_.boxes().empty());
+}
+
+TEST_F(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) {
+    KVOR_SetByte(KOB_A_MOD, 7);
+    backend_.answer(rt::kButtonOk);  // the box about access every user has
+    rt::WindowSnapshot changed;
+    backend_.then([&](rt::HeadlessUser& user) {
+        user.choose(W::kCompanies, 2);
+        user.press(W::kToggle);            // gives 02
+        user.acceptRow(W::kCompanies, 1);  // 01 is everyone's: only a box
+    });
+    backend_.then([&](rt::HeadlessUser& user) {
+        changed = user.seen();
+        user.press(W::kSave);
+        user.press(W::kClose);
+    });
+    W window(security_, "luis", kApp);
+    window.run();
+    EXPECT_TRUE(window.editable());
+    EXPECT_THAT(changed.control(W::kCompanies)->rows[1].text,
+                ::testing::EndsWith("S\xED  (cambiado)"));
+    ASSERT_EQ(backend_.boxes().size(), 1u);
+    EXPECT_EQ(backend_.boxes()[0].lines().front(),
+              "Todos los usuarios alcanzan esta compa\xF1\xED"
+              "a.");
+    const auto after = reach("luis");
+    EXPECT_TRUE(after[0].everyone);
+    EXPECT_TRUE(after[1].own);
+    EXPECT_FALSE(after[2].own);
+    EXPECT_TRUE(reach("ana")[2].own);  // another user's access is untouched
+    EXPECT_EQ(KVOR_GetByte(KOB_A_MOD), 7);
+}
+
+// Closing with a change not saved asks; No leaves the store as it was.
+TEST_F(CompaniesWindowTest, ClosingWithAChangeAsksFirst) {
+    for (const auto answer : {rt::kButtonNo, rt::kButtonYes}) {
+        SCOPED_TRACE(rt::buttonName(answer));
+        backend_.reset();
+        backend_.answer(answer);
+        backend_.then([&](rt::HeadlessUser& user) {
+            user.acceptRow(W::kCompanies, 3);  // gives 03
+            user.close();
+        });
+        W window(security_, "luis", kApp);
+        window.run();
+        ASSERT_EQ(backend_.boxes().size(), 1u);
+        EXPECT_EQ(reach("luis")[2].own, answer == rt::kButtonYes);
+    }
+}
+
+}  // namespace
+}  // namespace koblib
