@@ -30,7 +30,7 @@ HostFrame::HostFrame(Commands commands) : commands_(std::move(commands)) {
     bring->setToolTip(QStringLiteral("Trae el menú al frente, flotante"));
     connect(bring, &QAction::triggered, this, [this] { commands_.bringMenu(); });
 
-    QMenu* modules = menuBar()->addMenu(QStringLiteral("M&ódulos"));
+    QMenu* modules = menuBar()->addMenu(QStringLiteral("&Módulos"));
     modules->addAction(politicas);
     modules->addSeparator();
     modules->addAction(quit);

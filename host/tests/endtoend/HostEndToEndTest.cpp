@@ -271,6 +271,49 @@ TEST_F(HostEndToEnd, MissingImagesAreWarnedOfAndTheMenuStillOpens) {
     EXPECT_TRUE(fs::exists(picture));
 }
 
+struct GroupCase {
+    const char* name;
+    std::vector<std::string> flags;
+    const char* group;  // what control security is asked with
+};
+
+class HostGroup : public HostEndToEnd, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(HostGroup, ControlSecurityIsAskedForTheUsersGroup) {
+    // A store where "ana" is in group 0007 and the menu has procedure
+    // security, so that control security is read per group.
+    const std::string store = path("store.sqlite").string();
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"create"},
+          {"add-group", "0007", "Pruebas"},
+          {"add-user", "ana", "0007"},
+          {"grant", "everyone", "*", "*", "add,change,delete"},
+          {"security", "on", "TEZRA", "Tezra:TreeApp"}}) {
+        std::vector<std::string> arguments{"--store", store};
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        ASSERT_EQ(runProgram(KOBLIB_ADMIN_PROGRAM, arguments).exit, 0) << command[0];
+    }
+    const fs::path journal = path("journal.jsonl");
+    std::vector<std::string> arguments{"--store",      store,
+                                       "--user",       "ana",
+                                       "--journal",    journal.string(),
+                                       "--screenshot", path("menu.png").string()};
+    arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
+    const Outcome o = run(arguments);
+    ASSERT_EQ(o.exit, 0) << o.err;
+    const auto lines = journalLines(journal);
+    EXPECT_EQ(missingInOrder(
+                  lines, {{"TEZRA_INIT", {}},
+                          {"LEERSCC", {std::string("\"group\":\"") + GetParam().group + "\""}}}),
+              "")
+        << journalText(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostGroup,
+                         ::testing::Values(GroupCase{"FromTheStore", {}, "0007"},
+                                           GroupCase{"FlagOverStore", {"--group", "0009"}, "0009"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct BadStart {
     const char* name;
     std::vector<std::string> arguments;
