@@ -41,24 +41,31 @@ struct Registry {
     pthread_key_t key{};
 };
 
+Registry& registry();
+
+// Destroys a thread's slot values while their libraries are loaded.
+void releaseSlots(ThreadState& state) {
+    auto& reg = registry();
+    for (int i = 0; i < kMaxSlots; ++i) {
+        void* value = state.slots[i].exchange(nullptr);
+        if (!value) continue;
+        std::function<void(void*)> destroy;
+        {
+            std::lock_guard lock(reg.mutex);
+            if (reg.slots[i].live) destroy = reg.slots[i].destroy;
+        }
+        if (destroy) destroy(value);
+    }
+}
+
 Registry& registry() {
     static Registry* r = [] {
         auto* created = new Registry;
         pthread_key_create(&created->key, [](void* p) {
             auto* holder = static_cast<std::shared_ptr<ThreadState>*>(p);
-            auto& reg = registry();
-            // Destroy this thread's slot values while their libraries are loaded.
-            for (int i = 0; i < kMaxSlots; ++i) {
-                void* value = (*holder)->slots[i].exchange(nullptr);
-                if (!value) continue;
-                std::function<void(void*)> destroy;
-                {
-                    std::lock_guard lock(reg.mutex);
-                    if (reg.slots[i].live) destroy = reg.slots[i].destroy;
-                }
-                if (destroy) destroy(value);
-            }
+            releaseSlots(**holder);
             {
+                auto& reg = registry();
                 std::lock_guard lock(reg.mutex);
                 reg.threads.erase((*holder)->number);
             }
@@ -111,6 +118,9 @@ void* trampoline(void* p) {
         request->withText(request->argument.c_str());
     for (auto& h : hooksNow())
         if (h.ending) h.ending(self);
+    // The thread's values go before it counts as ended: a host that waits
+    // for the threads may unload their libraries right after.
+    releaseSlots(current());
     auto& reg = registry();
     {
         std::lock_guard lock(reg.runningMutex);

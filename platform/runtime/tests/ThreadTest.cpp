@@ -108,6 +108,26 @@ TEST(ThreadSlots, EachThreadHasItsOwnValueDestroyedWhenItEnds) {
     EXPECT_EQ(rt::threadSlotValue(slot), nullptr);
 }
 
+std::atomic<int> slotDestroyed{0};
+rt::SlotId touchedSlot = -1;
+void touchSlot() {
+    rt::threadSlotValue(touchedSlot);
+}
+
+TEST(ThreadSlots, AStartedThreadsValuesAreGoneBeforeItCountsAsEnded) {
+    touchedSlot = rt::allocateThreadSlot([] { return static_cast<void*>(new int(0)); },
+                                         [](void* p) {
+                                             slotDestroyed++;
+                                             delete static_cast<int*>(p);
+                                         });
+    ASSERT_NE(rt::startThread(touchSlot, 0), 0);
+    ASSERT_TRUE(rt::waitForThreads(5s));
+    // A host may unload the slot's library as soon as the wait returns.
+    EXPECT_EQ(slotDestroyed, 1);
+    rt::freeThreadSlot(touchedSlot);
+    EXPECT_EQ(slotDestroyed, 2);
+}
+
 std::atomic<int> hookStarted{0}, hookEnding{0}, hookThread{0};
 void idleProcedure() {}
 
