@@ -176,6 +176,11 @@ TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
     security_.record("TEZRA:TREEAPP  ", "OTRO", "TEZRA", "X");
     security_.record(kSqlProcedure, "M';--", "TEZRA", "a_b");
     security_.record("", "TEZRA", "TEZRA", "");  // no name: nothing to record
+    // Too long: refused and said, not cut into another procedure's name.
+    ::testing::internal::CaptureStderr();
+    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       X", "Tezra_TreeApp");
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("the application code \"TEZRA       X\" is longer"));
 
     auto store = testing::openStore(path_);
     ASSERT_NE(store, nullptr);

@@ -125,3 +125,136 @@ TEST(StoreTest, ControlSettingsAreTwoCharacters) {
 
 }  // namespace
 }  // namespace koblib
+
+namespace koblib {
+namespace {
+
+// A store as the first version of KOBLIB wrote it.
+void writeSchemaOneStore(const std::string& path) {
+    testing::executeSql(path, R"sql(
+        PRAGMA application_id = 1263485489;
+        CREATE TABLE procedures (application TEXT NOT NULL, name_key TEXT NOT NULL,
+            name TEXT NOT NULL, module TEXT NOT NULL, underscore_name TEXT NOT NULL,
+            PRIMARY KEY (application, name_key)) WITHOUT ROWID;
+        CREATE TABLE grants (application TEXT, user_name TEXT, procedure_key TEXT,
+            may_add INTEGER NOT NULL, may_change INTEGER NOT NULL, may_delete INTEGER NOT NULL,
+            view_only INTEGER NOT NULL);
+        CREATE UNIQUE INDEX grants_scope ON grants (application IS NULL, ifnull(application, ''),
+            user_name IS NULL, ifnull(user_name, ''), procedure_key IS NULL,
+            ifnull(procedure_key, ''));
+        CREATE TABLE procedure_security (application TEXT NOT NULL, procedure_key TEXT NOT NULL,
+            PRIMARY KEY (application, procedure_key)) WITHOUT ROWID;
+        CREATE TABLE user_groups (code TEXT PRIMARY KEY, description TEXT NOT NULL) WITHOUT ROWID;
+        CREATE TABLE group_members (user_name TEXT PRIMARY KEY, group_code TEXT NOT NULL
+            REFERENCES user_groups (code) ON DELETE CASCADE) WITHOUT ROWID;
+        CREATE TABLE control_security (application TEXT NOT NULL, group_code TEXT NOT NULL,
+            procedure_key TEXT NOT NULL, control_key TEXT NOT NULL, setting TEXT NOT NULL,
+            PRIMARY KEY (application, group_code, procedure_key, control_key)) WITHOUT ROWID;
+        CREATE TABLE companies (code TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;
+        CREATE TABLE company_access (user_name TEXT, company_code TEXT NOT NULL
+            REFERENCES companies (code) ON DELETE CASCADE);
+        INSERT INTO user_groups VALUES ('ADM', 'Administradores');
+        INSERT INTO group_members VALUES ('ana', 'ADM');
+        INSERT INTO grants VALUES ('TEZRA', 'ana', 'TEZRA:TREEAPP', 1, 0, 1, 0);
+        INSERT INTO grants VALUES (NULL, NULL, NULL, 0, 0, 0, 1);
+        INSERT INTO grants VALUES ('TEZRA', 'luis', NULL, 1, 1, 1, 0);
+        INSERT INTO procedure_security VALUES ('TEZRA', 'TEZRA:TREEAPP');
+        INSERT INTO control_security VALUES ('TEZRA', 'VEN', 'TEZRA:TREEAPP', '?BUTTON4', '1D');
+        INSERT INTO companies VALUES ('01', 'Uno');
+        INSERT INTO company_access VALUES ('pedro', '01');
+        PRAGMA user_version = 1;
+    )sql");
+}
+
+TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
+    TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    writeSchemaOneStore(path);
+    auto store = testing::openStore(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
+
+    // ana's own grant for the menu counts before everyone's grant.
+    EXPECT_EQ(store->grantFor("Tezra:TreeApp", "TEZRA", "ana").value(),
+              (Rights{true, false, true, true}));
+    EXPECT_EQ(store->grantFor("Otro", "TEZRA", "ana").value(), (Rights{false, false, false, true}));
+    EXPECT_EQ(store->grantFor("Otro", "TEZRA", "luis").value(), (Rights{true, true, true, true}));
+    EXPECT_TRUE(store->securityDefined("tezra:treeapp", "TEZRA").value());
+    EXPECT_EQ(store->controlSetting("VEN", "?Button4", "Tezra:TreeApp", "TEZRA").value(), "1D");
+    EXPECT_EQ(store->groupOf("ana").value(), "ADM");
+
+    const auto contents = store->contents().value();
+    // Every user the store knew of by name, the control's group made a group.
+    EXPECT_EQ(contents.users, (std::vector<User>{{"ana", "ADM"}, {"luis", {}}, {"pedro", {}}}));
+    EXPECT_EQ(contents.groups, (std::vector<Group>{{"ADM", "Administradores"}, {"VEN", ""}}));
+    ASSERT_EQ(contents.access.size(), 1u);
+    // It can be changed like any store, and opens again as it is.
+    EXPECT_TRUE(store->addUser("bob", std::string("VEN")).ok());
+    store.reset();
+    EXPECT_NE(testing::openStore(path), nullptr);
+}
+
+TEST(StoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
+    TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    {
+        auto old = testing::newStore(path);
+        ASSERT_TRUE(old->addGroup("OLD", "").ok());
+        // Another program's write, still in the log when the store goes away.
+        testing::executeSql(path,
+                            "PRAGMA wal_autocheckpoint = 0; INSERT INTO user_groups VALUES "
+                            "('WAL', '')");
+        const std::string log = testing::contentsOf(path + "-wal");
+        std::filesystem::remove(path);
+        testing::writeFile(path + "-wal", log);
+    }
+    auto store = testing::newStore(path);
+    ASSERT_NE(store, nullptr);
+    EXPECT_TRUE(store->groups().value().empty());
+}
+
+// Each kind of name fits up to its width and is refused past it, never cut.
+TEST(StoreTest, NamesLongerThanTheirFieldsAreRefused) {
+    TempFolder folder;
+    auto store = testing::newStore(folder / "koblib.sqlite");
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->addGroup("G", "").ok());
+    ASSERT_TRUE(store->addCompany("C", "").ok());
+    struct Case {
+        std::size_t width;
+        bool padded;  // trailing blanks are padding; a user's are part of the name
+        std::function<Outcome<Done>(const std::string&)> change;
+    };
+    const std::vector<Case> cases = {
+        {4, true, [&](const std::string& n) { return store->addGroup(n, ""); }},
+        {60, true, [&](const std::string& n) { return store->addGroup("G", n); }},
+        {255, false, [&](const std::string& n) { return store->addUser(n, {}); }},
+        {12, true, [&](const std::string& n) { return store->setProcedureSecurity("P", n, true); }},
+        {255, true,
+         [&](const std::string& n) { return store->setProcedureSecurity(n, "A", true); }},
+        {41, true,
+         [&](const std::string& n) {
+             return store->setControl("G", n, "P", "A", ControlSetting::Hidden);
+         }},
+        {40, true, [&](const std::string& n) { return store->recordProcedure("P", n, "A", ""); }},
+        {255, true, [&](const std::string& n) { return store->recordProcedure("P", "M", "A", n); }},
+        {10, true, [&](const std::string& n) { return store->addCompany(n, ""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_TRUE(c.change(std::string(c.width - 1, 'a') + "x").ok());
+        EXPECT_EQ(c.change(std::string(c.width, 'b') + "   ").ok(), c.padded);
+        const auto refused = c.change(std::string(c.width, 'z') + "!");
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.failure().kind, FailureKind::Refused);
+        EXPECT_NE(refused.failure().reason.find("is longer than its " + std::to_string(c.width) +
+                                                " characters; it is refused, not cut"),
+                  std::string::npos);
+    }
+    // A name that cannot be stored matches nothing either.
+    ASSERT_TRUE(store->setProcedureSecurity("P", "TEZRA", true).ok());
+    EXPECT_FALSE(store->securityDefined("P", "TEZRA       X").value());
+}
+
+}  // namespace
+}  // namespace koblib
