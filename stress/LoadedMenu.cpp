@@ -1,0 +1,61 @@
+#include "LoadedMenu.h"
+
+#include <dlfcn.h>
+
+#include <sstream>
+
+namespace {
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& out) {
+    out = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+bool inProcess(const std::string& path) {
+    void* again = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (again) dlclose(again);
+    return again != nullptr;
+}
+
+}  // namespace
+
+LoadedMenu::LoadedMenu() {
+    handle_ = dlopen(TEZRA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    resolve(handle_, "TEZRA_INIT", init_);
+    resolve(handle_, "TEZRA_KILL", kill_);
+    resolve(handle_, "TEZRA_TREEAPP", treeApp_);
+    // dlsym through the module's handle finds what it loaded with it.
+    resolve(handle_, "KVOR_SetText", setText_);
+    resolve(handle_, "TEZRA_SetUnloadObserverForTesting", observeUnload_);
+}
+
+LoadedMenu::~LoadedMenu() {
+    if (handle_) unload();
+}
+
+bool LoadedMenu::loaded() const {
+    return handle_ && init_ && kill_ && treeApp_ && setText_ && observeUnload_;
+}
+
+bool LoadedMenu::unload() {
+    if (!handle_) return false;
+    if (observeUnload_)
+        observeUnload_(
+            [](void* self, ErrorClass*, INIClass*) { static_cast<LoadedMenu*>(self)->unloads_++; },
+            this);
+    const bool closed = dlclose(handle_) == 0;
+    handle_ = nullptr;
+    return closed && unloads_ == 1 && stillLoaded().empty();
+}
+
+void LoadedMenu::setGlobal(int global, std::string_view text) const {
+    setText_(global, text.data(), text.size());
+}
+
+std::vector<std::string> LoadedMenu::stillLoaded() {
+    std::vector<std::string> left;
+    std::istringstream paths(TEZRA_LIBRARY_PATH ":" NEIGHBOUR_LIBRARY_PATHS);
+    for (std::string path; std::getline(paths, path, ':');)
+        if (inProcess(path)) left.push_back(path);
+    return left;
+}
