@@ -230,6 +230,7 @@ TEST_F(EventStress, EveryEventReachesTheOpenMenuOnceAndInOrderEvenWhileBlocked) 
     Deliveries deliveries;
     Block securityBlock, helpBlock;
     std::uint64_t droppedBeforeClose = 0;
+    int activations = 0;
     rt::ThreadNumber menuThread = 0;
     std::promise<rt::WindowId> menuOpened, menuClosed;
     std::promise<void> lateSendersDone;
@@ -283,18 +284,21 @@ TEST_F(EventStress, EveryEventReachesTheOpenMenuOnceAndInOrderEvenWhileBlocked) 
         Deliveries* deliveries;
         std::uint64_t* droppedBeforeClose;
         std::uint64_t droppedAtStart;
+        int* activations;
         rt::IdleAction operator()(rt::HeadlessUser& u) const {
             if (deliveries->done < kSenders) {
                 backend->addStep(*this);
                 return rt::IdleAction::Wait;
             }
             *droppedBeforeClose = rt::droppedEvents() - droppedAtStart;
+            *activations = u.window().activations();
             u.close();
             for (int n = 0; n < kBehindClose; ++n) u.window().post(rt::Event::user(kShowWindow));
             return rt::IdleAction::Acted;
         }
     };
-    backend.addStep(CloseWhenDone{&backend, &deliveries, &droppedBeforeClose, droppedAtStart});
+    backend.addStep(
+        CloseWhenDone{&backend, &deliveries, &droppedBeforeClose, droppedAtStart, &activations});
     backend.answer(rt::kButtonNo);
     backend.answer(rt::kButtonYes);
 
@@ -388,6 +392,8 @@ TEST_F(EventStress, EveryEventReachesTheOpenMenuOnceAndInOrderEvenWhileBlocked) 
     }
     EXPECT_FALSE(deliveries.mixedSenders);
     EXPECT_EQ(deliveries.done, kSenders);
+    // Under load, 1024 with a request pending still brings the window back.
+    EXPECT_GT(activations, 0);
 
     // The nested procedures ran on the menu's thread, blocked it while a
     // whole phase was posted, and saw none of the menu's events.

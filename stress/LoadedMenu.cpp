@@ -27,6 +27,7 @@ LoadedMenu::LoadedMenu() {
     // dlsym through the module's handle finds what it loaded with it.
     resolve(handle_, "KVOR_SetText", setText_);
     resolve(handle_, "TEZRA_SetUnloadObserverForTesting", observeUnload_);
+    resolve(handle_, "TEZRA_ActiveErrorsForTesting", activeErrors_);
 }
 
 LoadedMenu::~LoadedMenu() {
@@ -34,7 +35,8 @@ LoadedMenu::~LoadedMenu() {
 }
 
 bool LoadedMenu::loaded() const {
-    return handle_ && init_ && kill_ && treeApp_ && setText_ && observeUnload_;
+    return handle_ && init_ && kill_ && treeApp_ && setText_ && observeUnload_ && activeErrors_ &&
+           activeErrors_() != nullptr;
 }
 
 bool LoadedMenu::unload() {

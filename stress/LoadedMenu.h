@@ -21,7 +21,8 @@ class LoadedMenu {
     LoadedMenu(const LoadedMenu&) = delete;
     LoadedMenu& operator=(const LoadedMenu&) = delete;
 
-    // True when the library loaded with every entry point below.
+    // True when the library loaded with every entry point below and its load
+    // hook made the module's own error manager.
     bool loaded() const;
     // Closes the library. True when its unload hook ran once and neither
     // libtezra.so nor any neighbour it pulled in is left in the process.
@@ -43,6 +44,7 @@ class LoadedMenu {
     void (*kill_)() = nullptr;
     void (*treeApp_)() = nullptr;
     void (*setText_)(int, const char*, std::size_t) = nullptr;
+    ErrorClass* (*activeErrors_)() = nullptr;
     void (*observeUnload_)(void (*)(void*, ErrorClass*, INIClass*), void*) = nullptr;
     int unloads_ = 0;
 };
