@@ -143,6 +143,13 @@ constexpr std::array<const char*, kSchemaVersion> kMigrations = {
     CREATE INDEX control_security_by_procedure
         ON control_security (application, procedure_key);
     )sql",
+    R"sql(
+    -- O_VERIFI finds a grantee's grants for one procedure, and for every
+    -- procedure, in this index alone.
+    CREATE INDEX grants_lookup ON grants (
+        grantee_kind, grantee, procedure_key, application,
+        may_add, may_change, may_delete, view_only);
+    )sql",
 };
 
 // Runs our own fixed SQL (never outside text).

@@ -10,7 +10,7 @@
 
 namespace koblib {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // "KOB1": marks a file as a KOBLIB store.
 inline constexpr std::int32_t kStoreApplicationId = 0x4B4F4231;
 

@@ -56,6 +56,11 @@ std::int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(statement_, column);
 }
 
+std::string Statement::sql() const {
+    const char* text = sqlite3_sql(statement_);
+    return text ? text : "";
+}
+
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }

@@ -36,6 +36,9 @@ class Statement {
     std::int64_t integer(int column) const;
     bool isNull(int column) const;
 
+    // The SQL it was prepared from.
+    std::string sql() const;
+
     // Ends the run and clears the bindings, so no read lock is held between calls.
     void reset();
 

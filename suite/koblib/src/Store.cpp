@@ -302,22 +302,30 @@ Outcome<Done> Store::check() {
 
 Outcome<Done> Store::prepareQueries() {
     const std::pair<Statement*, const char*> queries[] = {
-        // Per grantee kind only one grantee can match (the user, the user's
-        // group, everyone), so ranking within a kind picks each one's most
-        // specific grant; the union is taken over those.
+        // Each grantee's grants for the procedure and for every procedure,
+        // each branch one search of grants_lookup; grantFor takes each
+        // grantee's most specific row and the union of those.
         {&grantQuery_,
-         "SELECT count(*), ifnull(max(may_add), 0), ifnull(max(may_change), 0),"
-         " ifnull(max(may_delete), 0), ifnull(max(view_only), 0) FROM ("
-         " SELECT may_add, may_change, may_delete, view_only, row_number() OVER ("
-         "  PARTITION BY grantee_kind ORDER BY procedure_key IS NULL, application IS NULL) AS rank"
-         " FROM grants"
-         " WHERE ((grantee_kind = 'user' AND grantee = ?2)"
-         "  OR (grantee_kind = 'group' AND grantee = (SELECT group_code FROM users WHERE name = "
-         "?2))"
-         "  OR (grantee_kind = 'everyone' AND grantee = ''))"
+         "SELECT 0, 0, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'user' AND grantee = ?2 AND procedure_key = ?3"
          " AND (application = ?1 OR application IS NULL)"
-         " AND (procedure_key = ?3 OR procedure_key IS NULL))"
-         " WHERE rank = 1"},
+         " UNION ALL SELECT 0, 1, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'user' AND grantee = ?2 AND procedure_key IS NULL"
+         " AND (application = ?1 OR application IS NULL)"
+         " UNION ALL SELECT 1, 0, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'group'"
+         " AND grantee = (SELECT group_code FROM users WHERE name = ?2) AND procedure_key = ?3"
+         " AND (application = ?1 OR application IS NULL)"
+         " UNION ALL SELECT 1, 1, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'group'"
+         " AND grantee = (SELECT group_code FROM users WHERE name = ?2) AND procedure_key IS NULL"
+         " AND (application = ?1 OR application IS NULL)"
+         " UNION ALL SELECT 2, 0, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key = ?3"
+         " AND (application = ?1 OR application IS NULL)"
+         " UNION ALL SELECT 2, 1, application IS NULL, may_add, may_change, may_delete, view_only"
+         " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key IS NULL"
+         " AND (application = ?1 OR application IS NULL)"},
         {&securityQuery_,
          "SELECT 1 FROM procedure_security WHERE application = ?1 AND procedure_key = ?2"},
         {&controlQuery_,
@@ -361,11 +369,33 @@ Outcome<std::optional<Rights>> Store::grantFor(std::string_view procedure,
     grantQuery_.bind(1, utf8(applicationCode(application)));
     grantQuery_.bind(2, utf8(userName(user)));
     grantQuery_.bind(3, utf8(nameKey(procedure)));
-    const int rc = grantQuery_.step();
-    if (rc != SQLITE_ROW) return failure(rc, "reading a grant");
-    if (grantQuery_.integer(0) == 0) return std::optional<Rights>{};
-    return std::optional(Rights{grantQuery_.integer(1) != 0, grantQuery_.integer(2) != 0,
-                                grantQuery_.integer(3) != 0, grantQuery_.integer(4) != 0});
+    // Per grantee (user, group, everyone): the specificity of the grant kept
+    // so far, lower being more specific, and its rights.
+    constexpr int kNone = 4;
+    int kept[3] = {kNone, kNone, kNone};
+    Rights rights[3];
+    int rc;
+    while ((rc = grantQuery_.step()) == SQLITE_ROW) {
+        const auto grantee = static_cast<std::size_t>(grantQuery_.integer(0));
+        // A grant naming the procedure counts before one naming the application.
+        const int specificity =
+            static_cast<int>(grantQuery_.integer(1) * 2 + grantQuery_.integer(2));
+        if (grantee >= 3 || specificity >= kept[grantee]) continue;
+        kept[grantee] = specificity;
+        rights[grantee] = {grantQuery_.integer(3) != 0, grantQuery_.integer(4) != 0,
+                           grantQuery_.integer(5) != 0, grantQuery_.integer(6) != 0};
+    }
+    if (rc != SQLITE_DONE) return failure(rc, "reading a grant");
+    std::optional<Rights> all;
+    for (std::size_t g = 0; g < 3; ++g) {
+        if (kept[g] == kNone) continue;
+        if (!all) all = Rights{};
+        all->add = all->add || rights[g].add;
+        all->change = all->change || rights[g].change;
+        all->remove = all->remove || rights[g].remove;
+        all->viewOnly = all->viewOnly || rights[g].viewOnly;
+    }
+    return all;
 }
 
 Outcome<bool> Store::securityDefined(std::string_view procedure, std::string_view application) {
@@ -620,6 +650,18 @@ Outcome<Done> Store::transaction(const std::function<Outcome<Done>()>& changes) 
         if (const int rc = execute(db_, "COMMIT"); rc != SQLITE_OK) result = failure(rc, "saving");
     if (!result.ok()) execute(db_, "ROLLBACK");
     return result;
+}
+
+std::vector<std::string> Store::queryPlansForTesting() {
+    std::vector<std::string> plans;
+    for (const Statement* query : {&grantQuery_, &securityQuery_, &controlQuery_, &groupQuery_}) {
+        Statement explain;
+        std::string plan;
+        if (explain.prepare(db_, "EXPLAIN QUERY PLAN " + query->sql()) == SQLITE_OK)
+            while (explain.step() == SQLITE_ROW) plan += explain.text(3) + "\n";
+        plans.push_back(plan);
+    }
+    return plans;
 }
 
 Outcome<Done> Store::recordProcedure(std::string_view procedure, std::string_view module,

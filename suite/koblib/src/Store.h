@@ -155,6 +155,10 @@ class Store {
     // Removes every row: what an import starts from, inside its transaction.
     Outcome<Done> removeEverything();
 
+    // The query plan of each security call's query, one text per query with
+    // a line per step, for tests that check they search indexes.
+    std::vector<std::string> queryPlansForTesting();
+
     // Runs `changes` as one transaction that holds the write lock from its
     // start: all of it is kept, or, when it or the commit fails, none.
     Outcome<Done> transaction(const std::function<Outcome<Done>()>& changes);

@@ -223,12 +223,14 @@ TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
 }
 
 TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
-    const std::pair<testing::BadFile, const char*> cases[] = {
+    const std::string newer =
+        "was written by a newer KOBLIB (schema " + std::to_string(Store::kSchemaVersion + 1);
+    const std::pair<testing::BadFile, std::string> cases[] = {
         {testing::BadFile::Missing, "does not exist"},
         {testing::BadFile::Empty, "is empty"},
         {testing::BadFile::NotADatabase, "is not a database"},
         {testing::BadFile::OtherDatabase, "is not a KOBLIB store"},
-        {testing::BadFile::Newer, "was written by a newer KOBLIB (schema 3"},
+        {testing::BadFile::Newer, newer},
         {testing::BadFile::Corrupt, "is damaged"},
         {testing::BadFile::NoTables, "does not have the tables"},
     };

@@ -258,3 +258,34 @@ TEST(StoreTest, NamesLongerThanTheirFieldsAreRefused) {
 
 }  // namespace
 }  // namespace koblib
+
+namespace koblib {
+namespace {
+
+// Each security call is one query that searches indexes: none reads a whole table.
+TEST(StoreTest, TheSecurityQueriesSearchIndexes) {
+    TempFolder folder;
+    auto store = testing::newStore(folder / "koblib.sqlite");
+    ASSERT_NE(store, nullptr);
+    const auto plans = store->queryPlansForTesting();
+    ASSERT_EQ(plans.size(), 4u);
+    for (const auto& plan : plans) {
+        SCOPED_TRACE(plan);
+        EXPECT_NE(plan.find("SEARCH"), std::string::npos);
+        for (const char* table : {"grants", "users", "procedure_security", "control_security"})
+            EXPECT_EQ(plan.find("SCAN " + std::string(table)), std::string::npos);
+    }
+    // The grant query's six branches (user, group, everyone; the procedure
+    // named or every one) each search one covering index.
+    const std::string search =
+        "SEARCH grants USING COVERING INDEX grants_lookup (grantee_kind=? AND grantee=? AND "
+        "procedure_key=?)";
+    int searches = 0;
+    for (auto at = plans[0].find(search); at != std::string::npos;
+         at = plans[0].find(search, at + 1))
+        ++searches;
+    EXPECT_EQ(searches, 6);
+}
+
+}  // namespace
+}  // namespace koblib
