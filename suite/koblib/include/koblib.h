@@ -3,13 +3,23 @@
 // KOBLIB, the suite's security library. It answers from its store (SQLite by
 // default) and fails closed: when the store cannot be opened, read or
 // trusted, O_VERIFI answers 0 and clears the four rights, LEERSPR answers
-// "1", LEERSCC answers "1 " and O_TRAERTF records nothing.
+// "1", LEERSCC answers "1 " and O_TRAERTF records nothing; it says why on
+// standard error and in the journal. The administration tool koblib-admin
+// changes what the store says.
+//
+// A user belongs to one group at most; grants go to a user, a group or
+// everyone, and a user's rights are those of the user's, the group's and
+// everyone's grants together (of one grantee's grants, the one naming the
+// procedure counts before one for every procedure, then the one naming the
+// application before one for every application).
 //
 // Texts are passed by value as (pointer, length) in Windows-1252; a null
-// pointer is an empty text. Application codes are compared as 12 blank-padded
-// characters and groups as 4; users as given up to a NUL; procedure names
-// without trailing blanks and without regard to case. Every call is
-// synchronous on the caller's thread and thread-safe.
+// pointer is an empty text. Application codes (12 characters) and groups (4)
+// are compared without their padding, users exactly up to a NUL, procedure
+// and control names without trailing blanks and in the runtime's upper case.
+// A name longer than its field matches nothing, and is refused rather than
+// cut when it would be stored. Every call is synchronous on the caller's
+// thread and thread-safe.
 //
 // Settings, read when the library loads: KOBLIB_STORE (a path), or the key
 // "store" of section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini
@@ -66,14 +76,22 @@ KobAnswer LEERSPR(KobText procedure, KobText application);
 KobAnswer LEERSCC(KobText group, KobText control, KobText procedure, KobText application,
                   int option);
 
-// Records a procedure in the store so the administration tools know it.
+// Records a procedure in the store so the administration tools know it;
+// recording it again changes nothing.
 void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText underscoreName);
 
-// Defines the security of the procedure named in KOB:PROCESO: a window modal
-// to the caller's window, on the caller's thread; returns when it closes.
+// Defines the security of the procedure named in KOB:PROCESO in the
+// application KOB:APLICACION: a window modal to the caller's window, on the
+// caller's thread, that switches procedure security and sets, per user
+// group, each control of the controls queue (unrestricted, hidden, disabled,
+// or disabled with request 2); returns when it closes. Saving writes what
+// LEERSPR and LEERSCC then answer; cancelling changes nothing. The queues
+// are read, never changed.
 void KOB045(rt::QueueBase* controls, rt::QueueBase* fields);
 
-// The companies the user may reach; started on a thread of its own.
+// "Compañias de Acceso": the companies of the store and which KOB:USUARIO
+// may reach, changeable by a user whose grant for "KOB070" carries the
+// change right. Started on a thread of its own; it leaves KOB:A_* alone.
 void KOB070();
 
 // The user's group as KOB:GRUPO holds it: 4 characters, blank-padded. Size 0

@@ -143,6 +143,14 @@ Store::~Store() {
 
 Failure Store::failure(int code, std::string_view doing) const {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+    // Reading a WAL store needs its -shm file beside it, which a user who may
+    // write neither the file nor its folder cannot make.
+    if (opening_ && readOnly_ &&
+        ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN))
+        return failureOf(FailureKind::Other, path_,
+                         "can only be read, and its folder cannot be written either, so the file "
+                         "SQLite shares it through (" +
+                             path_ + "-shm) cannot be made: it cannot be read");
     switch (code & 0xff) {
         case SQLITE_NOTADB:
             return failureOf(FailureKind::NotADatabase, path_, "is not a database");
@@ -194,8 +202,10 @@ Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening ope
     if (rc != SQLITE_OK) return store->failure(rc, "opening it");
     store->readOnly_ = sqlite3_db_readonly(db, "main") == 1;
     harden(db, busyTimeoutMs);
+    store->opening_ = true;
     if (auto checked = store->check(); !checked.ok()) return checked.failure();
     if (auto prepared = store->prepareQueries(); !prepared.ok()) return prepared.failure();
+    store->opening_ = false;
 
     // What was checked must be the file that was found.
     struct stat after {};

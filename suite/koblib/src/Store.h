@@ -185,6 +185,7 @@ class Store {
     std::string path_;
     sqlite3* db_;
     bool readOnly_ = false;
+    bool opening_ = false;  // checking the file, before any query or change
     int transactionDepth_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;

@@ -140,7 +140,9 @@ TEST_F(AdminToolTest, GrantAndRevokeChangeWhatVerifyAnswers) {
         {{"revoke", "everyone", "*", "*"}, 0, {}},
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(step.command[0] + " " + step.command[1] + " " + step.command[3]);
+        std::string line;
+        for (const auto& word : step.command) line += word + " ";
+        SCOPED_TRACE(line);
         must(step.command);
         EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA       ", "ana"), step.answer);
         const auto rights = security.rightsOf("Tezra:TreeApp", "TEZRA", "ana").value();
@@ -416,6 +418,14 @@ TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
         EXPECT_THAT(refused.err, HasSubstr("can only be read"));
     }
     EXPECT_EQ(testing::contentsOf(path_), before);
+
+    // With the folder closed too, SQLite cannot share the file: it is refused, saying so.
+    for (const char* own : {"-wal", "-shm"}) std::filesystem::remove(path_ + own);
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0555), 0);
+    const auto closed = runAdmin({"--store", path_, "list"}, as);
+    ::chmod(folder_.path().c_str(), 0755);
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_THAT(closed.err, HasSubstr("can only be read, and its folder cannot be written either"));
 }
 
 }  // namespace
