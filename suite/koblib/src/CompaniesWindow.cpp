@@ -10,6 +10,7 @@ namespace {
 constexpr const char* kTitle = "Compa\xF1ias de Acceso";
 // The grant that lets a user change access here.
 constexpr const char* kProcedure = "KOB070";
+constexpr const char* kDash = " \x97 ";  // an em dash in Windows-1252
 
 rt::WindowLayout layoutFor(std::string_view user) {
     using K = rt::ControlKind;
@@ -70,9 +71,8 @@ void CompaniesWindow::show() {
         const auto& c = companies_[n];
         std::string access = c.everyone ? "S\xED (todos los usuarios)" : own_[n] ? "S\xED" : "No";
         if (own_[n] != c.own) access += "  (cambiado)";
-        setText(rows_.buffer().text, std::string(rt::FixedText<12>(c.company.code).view()) +
-                                         std::string(rt::FixedText<62>(c.company.name).view()) +
-                                         access);
+        // Dashes, not padding: the person's font need not be fixed-width.
+        setText(rows_.buffer().text, c.company.code + kDash + c.company.name + kDash + access);
         rows_.append();
     }
 }

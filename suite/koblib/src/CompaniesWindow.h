@@ -41,7 +41,7 @@ class CompaniesWindow {
 
   private:
     struct Row {
-        char text[100];  // "code  name  access"
+        char text[100];  // "code — name — access"
     };
 
     void load();

@@ -8,6 +8,7 @@ namespace koblib {
 namespace {
 
 constexpr const char* kTextList = "284L(2)|M";
+constexpr const char* kDash = " \x97 ";  // an em dash in Windows-1252
 
 // What a person reads for each setting, in the order of kControlSettings.
 std::string_view labelOf(ControlSetting setting) {
@@ -48,13 +49,13 @@ rt::WindowLayout layoutFor(std::string_view procedure, std::string_view applicat
                     "   Aplicaci\xF3n: " + std::string(rt::rtrim(application))),
         std::move(secured),
         control(W::kGroupsCaption, "?GRUPOS:PROMPT", K::Prompt, 8, 38, 284, 10,
-                "&Grupos de usuarios"),
+                "Grupos de usuarios"),
         std::move(groups),
         control(W::kControlsCaption, "?CONTROLES:PROMPT", K::Prompt, 8, 106, 284, 10,
-                "C&ontroles del grupo"),
+                "Controles del grupo"),
         std::move(controls),
         control(W::kSettingCaption, "?AJUSTE:PROMPT", K::Prompt, 8, 182, 284, 10,
-                "Seguridad del &control elegido"),
+                "Seguridad del control elegido"),
         std::move(setting),
         control(W::kFieldsCaption, "?CAMPOS:PROMPT", K::Prompt, 8, 210, 284, 10, "Campos"),
         std::move(fields),
@@ -134,7 +135,7 @@ void DefinitionWindow::load() {
     for (const auto& group : d.groups) {
         groupCodes_.push_back(group.code);
         setText(groups_.buffer().text,
-                std::string(rt::FixedText<kGroupWidth + 2>(group.code).view()) + group.description);
+                group.description.empty() ? group.code : group.code + kDash + group.description);
         groups_.append();
     }
     if (d.readOnly)
@@ -167,8 +168,9 @@ void DefinitionWindow::showGroup() {
     controls_.empty();
     for (const auto& name : controlNames_) {
         const RuleKey key{group, nameKey(name)};
+        // A dash, not padding: the person's font need not be fixed-width.
         std::string text =
-            std::string(rt::FixedText<42>(name).view()) +
+            name + kDash +
             std::string(labelOf(group.empty() ? ControlSetting::Unrestricted : settingOf(key)));
         if (edited_.count(key)) text += "  (cambiado)";
         setText(controls_.buffer().text, text);

@@ -71,8 +71,9 @@ std::vector<std::string> rowsOf(const rt::WindowSnapshot& seen, int control) {
     return rows;
 }
 
-std::string pad(std::string name) {
-    return name + std::string(42 - name.size(), ' ');
+// A control's row: its name, a dash, its setting.
+std::string row(const std::string& name, const std::string& setting) {
+    return name + " \x97 " + setting;
 }
 
 TEST_F(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
@@ -89,12 +90,12 @@ TEST_F(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
 
     EXPECT_EQ(first.title, "Seguridad de Tezra:TreeApp");
     EXPECT_EQ(first.control(W::kSecured)->value, 0);
-    EXPECT_THAT(rowsOf(first, W::kGroups), ElementsAre("G     Grupo G", "H     Grupo H"));
+    EXPECT_THAT(rowsOf(first, W::kGroups), ElementsAre("G \x97 Grupo G", "H \x97 Grupo H"));
     EXPECT_EQ(first.control(W::kGroups)->selected, 1);
     const std::string none = "Sin restricci\xF3n";
     EXPECT_THAT(rowsOf(first, W::kControls),
-                ElementsAre(pad("?loc:find") + none, pad("?Button7") + none, pad("?Button8") + none,
-                            pad("?Button3") + none, pad("?Button4") + none));
+                ElementsAre(row("?loc:find", none), row("?Button7", none), row("?Button8", none),
+                            row("?Button3", none), row("?Button4", none)));
     EXPECT_EQ(first.control(W::kSetting)->selected, kUnrestricted);
     EXPECT_THAT(rowsOf(first, W::kSetting),
                 ElementsAre(none, "Oculto", "Deshabilitado", "Deshabilitado con petici\xF3n 2"));
@@ -102,7 +103,7 @@ TEST_F(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
     EXPECT_FALSE(first.control(W::kSave)->disabled);
 
     // Stored as "?LOC:FIND", shown for the control handed over as "?loc:find".
-    EXPECT_EQ(rowsOf(groupH, W::kControls)[0], pad("?loc:find") + "Oculto");
+    EXPECT_EQ(rowsOf(groupH, W::kControls)[0], row("?loc:find", "Oculto"));
     EXPECT_EQ(groupH.control(W::kSetting)->selected, kHidden);
 }
 
@@ -149,7 +150,7 @@ TEST_F(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
     });
     runWindow();
     EXPECT_EQ(rowsOf(beforeSave, W::kControls)[0],
-              pad("?loc:find") + "Sin restricci\xF3n  (cambiado)");
+              row("?loc:find", "Sin restricci\xF3n  (cambiado)"));
     EXPECT_EQ(leerscc("G", "?Button7"), "1D");
     EXPECT_EQ(leerscc("H", "?loc:find"), "  ");
     EXPECT_EQ(security_.procedureSecurity(kMenu, kApp), "0");  // left unticked

@@ -220,7 +220,7 @@ TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
     EXPECT_TRUE(callerBlocked);
     ASSERT_NE(seen.control(6), nullptr);
     ASSERT_EQ(seen.control(6)->rows.size(), 2u);
-    EXPECT_THAT(seen.control(6)->rows[1].text, ::testing::StartsWith("?Button4 "));
+    EXPECT_EQ(seen.control(6)->rows[1].text, "?Button4 \x97 Sin restricci\xF3n");
     EXPECT_TRUE(seen.control(10)->hidden);  // no fields handed over
     EXPECT_EQ(backend.closed(), 1);         // its own window, not the caller's
     EXPECT_TRUE(caller.isOpen());
@@ -293,11 +293,9 @@ TEST_F(LibraryTest, Kob070ListsTheCompaniesOnItsOwnThreadAndLeavesTheRightsAlone
     std::vector<std::string> rows;
     for (const auto& row : list->rows) rows.push_back(row.text);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_THAT(rows[0], ::testing::StartsWith("01          Compa\xF1\xED"
-                                               "a Norte"));
-    EXPECT_THAT(rows[0], ::testing::EndsWith("S\xED (todos los usuarios)"));
-    EXPECT_THAT(rows[1], ::testing::EndsWith("No"));
-    EXPECT_THAT(rows[2], ::testing::EndsWith("S\xED"));
+    EXPECT_THAT(rows, ElementsAre("01 \x97 Compa\xF1\xED"
+                                  "a Norte \x97 S\xED (todos los usuarios)",
+                                  "02 \x97 Sur \x97 No", "03 \x97 Oeste \x97 S\xED"));
     // View only: the person may look, not change.
     EXPECT_TRUE(seen.control(4)->disabled);
     EXPECT_TRUE(seen.control(5)->disabled);
