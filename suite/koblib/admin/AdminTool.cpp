@@ -359,7 +359,12 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
             out_ << help();
             return kDone;
         }
-        if ((a == "--store" || a == "--journal") && at + 1 < arguments.size()) {
+        if (a == "--store" || a == "--journal") {
+            if (at + 1 >= arguments.size()) {
+                err_ << "koblib-admin: " << a << " needs " << (a == "--store" ? "a PATH" : "a FILE")
+                     << "\n";
+                return kUsage;
+            }
             (a == "--store" ? storePath : journalPath) = arguments[++at];
             continue;
         }
@@ -415,9 +420,10 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
             err_ << "koblib-admin: cannot open the journal " << *journalPath << "\n";
             return kFailed;
         }
+        // Called on this thread, by the write that failed.
         rt::setJournalFailureHandler([&](const std::string& reason) {
             journalFailed = true;
-            err_ << "koblib-admin: the journal could not be written: " << reason << "\n";
+            err_ << "koblib-admin: " << reason << "; what this command did is not in it\n";
         });
     }
     auto finish = [&](int code) {

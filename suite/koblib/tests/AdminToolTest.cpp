@@ -224,6 +224,17 @@ TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
                 R"(,"done":false,"problem":"koblib: the group \"GRUPO\" is longer than its 4 characters; it is refused, not cut")"));
 }
 
+// A change made while the journal cannot be written is kept, and said so.
+TEST_F(AdminToolTest, AJournalThatCannotBeWrittenIsAFailure) {
+    const auto result = admin({"--journal", "/dev/full", "add-group", "G"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("the journal /dev/full can no longer be written; what this "
+                                      "command did is not in it"));
+    EXPECT_THAT(listed(), HasSubstr("group \"G\""));
+    EXPECT_EQ(admin({"--journal", folder_ / "no/such/folder/j", "list"}).status, 1);
+    EXPECT_EQ(admin({"list", "--store"}).status, 2);
+}
+
 TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
     const std::string newer =
         "was written by a newer KOBLIB (schema " + std::to_string(Store::kSchemaVersion + 1);
