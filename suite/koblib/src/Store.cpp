@@ -499,20 +499,6 @@ Outcome<std::vector<CompanyReach>> Store::companyReach(std::string_view user) {
     return companies;
 }
 
-Outcome<std::vector<KnownProcedure>> Store::knownProcedures() {
-    Statement s;
-    int rc = s.prepare(db_,
-                       "SELECT application, name, module, underscore_name FROM procedures"
-                       " ORDER BY application, name_key");
-    if (rc != SQLITE_OK) return failure(rc, "reading procedures");
-    std::vector<KnownProcedure> known;
-    while ((rc = s.step()) == SQLITE_ROW)
-        known.push_back({rt::fromUtf8(s.text(0)), rt::fromUtf8(s.text(1)), rt::fromUtf8(s.text(2)),
-                         rt::fromUtf8(s.text(3))});
-    if (rc != SQLITE_DONE) return failure(rc, "reading procedures");
-    return known;
-}
-
 Outcome<StoreContents> Store::contents() {
     StoreContents all;
     // Reads every table at one moment of the store.

@@ -109,7 +109,6 @@ class Store {
                                                    std::string_view application);
     // Every company, with whether the user may reach it.
     Outcome<std::vector<CompanyReach>> companyReach(std::string_view user);
-    Outcome<std::vector<KnownProcedure>> knownProcedures();
     // Everything, for listing and export.
     Outcome<StoreContents> contents();
 

@@ -111,8 +111,8 @@ TEST_F(LibraryTest, WithNoSettingTheDefaultStoreIsMadeOnFirstUse) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     auto store = testing::openStore(defaultStore());
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->knownProcedures().value().size(), 1u);
-    EXPECT_EQ(store->knownProcedures().value()[0].underscoreName, "Tezra_TreeApp");
+    ASSERT_EQ(store->contents().value().procedures.size(), 1u);
+    EXPECT_EQ(store->contents().value().procedures[0].underscoreName, "Tezra_TreeApp");
     store.reset();
 
     EXPECT_TRUE(library.unload());

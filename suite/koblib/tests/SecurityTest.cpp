@@ -184,10 +184,10 @@ TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
 
     auto store = testing::openStore(path_);
     ASSERT_NE(store, nullptr);
-    const auto known = store->knownProcedures();
+    const auto known = store->contents();
     ASSERT_TRUE(known.ok());
     std::vector<std::string> rows;
-    for (const auto& p : known.value())
+    for (const auto& p : known.value().procedures)
         rows.push_back(p.application + "|" + p.name + "|" + p.module + "|" + p.underscoreName);
     EXPECT_THAT(rows, ElementsAre("TEZRA|" + kSqlProcedure + "|M';--|a_b",
                                   "TEZRA|Tezra:TreeApp|TEZRA|Tezra_TreeApp"));
@@ -259,7 +259,7 @@ TEST_F(SecurityTest, ConcurrentCallsAnswerRightly) {
     EXPECT_EQ(wrong.load(), 0);
     auto store = testing::openStore(path_);
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->knownProcedures().value().size(), std::size_t{kThreads * kProcedures});
+    EXPECT_EQ(store->contents().value().procedures.size(), std::size_t{kThreads * kProcedures});
 }
 
 // What a store that cannot be used answers, however it came to be so.
