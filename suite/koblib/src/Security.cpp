@@ -36,6 +36,10 @@ void Security::say(const std::string& reason) {
 }
 
 void Security::failed(const Failure& failure) {
+    // A refused change is the caller's to report (a window, the call's
+    // journal line); its reason names the caller's texts, so remembering
+    // each one said would grow without end.
+    if (failure.kind == FailureKind::Refused) return;
     if (!failure.passing()) store_.reset();
     say(failure.reason);
 }
@@ -145,16 +149,22 @@ void Security::record(std::string_view procedure, std::string_view module,
                       std::string_view application, std::string_view underscoreName) {
     std::lock_guard lock(mutex_);
     bool recorded = false;
+    std::string refused;
     // A procedure without a name is nothing the tools could know.
-    if (!plainName(procedure).empty())
-        recorded = ask<Done>([&](Store& store) {
-                       return store.recordProcedure(procedure, module, application, underscoreName);
-                   }).ok();
+    if (!plainName(procedure).empty()) {
+        const auto done = ask<Done>([&](Store& store) {
+            return store.recordProcedure(procedure, module, application, underscoreName);
+        });
+        recorded = done.ok();
+        if (!done.ok() && done.failure().kind == FailureKind::Refused)
+            refused = rt::fromUtf8(done.failure().reason);
+    }
     rt::journal("O_TRAERTF", {{"procedure", procedure},
                               {"module", module},
                               {"application", application},
                               {"underscoreName", underscoreName},
-                              {"recorded", recorded}});
+                              {"recorded", recorded},
+                              {"refused", refused}});
 }
 
 std::optional<std::string> Security::userGroup(std::string_view user) {

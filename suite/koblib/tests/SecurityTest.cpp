@@ -176,11 +176,16 @@ TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
     security_.record("TEZRA:TREEAPP  ", "OTRO", "TEZRA", "X");
     security_.record(kSqlProcedure, "M';--", "TEZRA", "a_b");
     security_.record("", "TEZRA", "TEZRA", "");  // no name: nothing to record
-    // Too long: refused and said, not cut into another procedure's name.
-    ::testing::internal::CaptureStderr();
-    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       X", "Tezra_TreeApp");
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::HasSubstr("the application code \"TEZRA       X\" is longer"));
+    // Too long: refused, not cut into another procedure's name; its journal line says why.
+    {
+        suite::testing::JournalFile journal;
+        security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       X", "Tezra_TreeApp");
+        ASSERT_EQ(journal.entriesOf("O_TRAERTF").size(), 1u);
+        EXPECT_THAT(journal.entriesOf("O_TRAERTF")[0],
+                    ::testing::EndsWith(R"("recorded":false,"refused":"koblib: the application )"
+                                        R"(code \"TEZRA       X\" is longer than its 12 )"
+                                        R"(characters; it is refused, not cut")"));
+    }
 
     auto store = testing::openStore(path_);
     ASSERT_NE(store, nullptr);
@@ -216,7 +221,7 @@ TEST_F(SecurityTest, EveryCallWritesItsJournalLine) {
                     R"("procedure":"Tezra:TreeApp",)" +
                         app + R"(,"option":-1,"answer":"1D","failClosed":false)",
                     R"("entry":"O_TRAERTF","procedure":"Tezra:TreeApp","module":"TEZRA",)" + app +
-                        R"(,"underscoreName":"Tezra_TreeApp","recorded":true)"));
+                        R"(,"underscoreName":"Tezra_TreeApp","recorded":true,"refused":"")"));
 }
 
 TEST_F(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
