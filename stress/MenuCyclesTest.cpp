@@ -71,7 +71,7 @@ class MenuCycles : public ::testing::Test {
                     atTenth, atEnd);
         RecordProperty("residentKiBAfterTenth", static_cast<int>(atTenth));
         RecordProperty("residentKiBAtEnd", static_cast<int>(atEnd));
-        if (!stress::kResidentMemoryMeaningful) return;
+        if (!stress::residentMemoryMeaningful()) return;
         EXPECT_GT(atTenth, 0);
         EXPECT_LE(atEnd - atTenth, kFlatKiB) << what;
     }
