@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs COMMAND with a throwaway PostgreSQL cluster listening on a free
+# loopback port, and stops and removes the cluster afterwards whatever
+# happens. The command sees the server's URI in KOBLIB_TEST_PG_URI.
+#
+#   suite/koblib/tests/pg/start-server.sh ctest --test-dir build/x
+#
+# As root the cluster belongs to the postgres user, since PostgreSQL will
+# not run as root. Authentication is trust, on 127.0.0.1 only.
+set -euo pipefail
+
+if (($# == 0)); then
+  echo "usage: $0 COMMAND [ARGUMENT...]" >&2
+  exit 2
+fi
+
+bindir=$(pg_config --bindir 2>/dev/null || true)
+if [[ ! -x $bindir/initdb ]]; then
+  # Debian keeps the server's programs off PATH, beside the newest version.
+  bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+fi
+if [[ ! -x $bindir/initdb || ! -x $bindir/pg_ctl ]]; then
+  echo "start-server: no initdb or pg_ctl found (install postgresql)" >&2
+  exit 1
+fi
+
+as_owner=()
+if [[ $(id -u) -eq 0 ]]; then
+  as_owner=(runuser -u postgres --)
+fi
+
+dir=$(mktemp -d /tmp/koblib-pg.XXXXXX)
+chmod 0755 "$dir"
+[[ ${#as_owner[@]} -eq 0 ]] || chown postgres: "$dir"
+
+stop() {
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  rm -rf "$dir"
+}
+trap stop EXIT
+
+# A port nobody listens on now; the server refuses to start if that changed.
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+"${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U koblib --auth=trust -E UTF8 --locale=C.UTF-8 \
+  >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+# In the cluster's own file, so that a test's plain restart keeps them.
+printf "listen_addresses = '127.0.0.1'\nport = %s\nunix_socket_directories = '%s'\nfsync = off\n" \
+  "$port" "$dir" | "${as_owner[@]}" tee -a "$dir/data/postgresql.conf" >/dev/null
+"${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+
+export KOBLIB_TEST_PG_URI="postgresql://koblib@127.0.0.1:$port/postgres"
+# How tests stop and start the server again while a process runs.
+export KOBLIB_TEST_PG_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/data -l $dir/server.log -w"
+echo "start-server: PostgreSQL on 127.0.0.1:$port" >&2
+
+status=0
+"$@" || status=$?
+exit $status
