@@ -48,7 +48,8 @@ void INIClass::Load() {
         const std::string_view t = trim(line);
         if (t.empty() || t[0] == ';' || t[0] == '#') continue;
         if (t.front() == '[') {
-            if (t.back() != ']' || t.size() < 3) {
+            // A section needs a name: "[ ]" could not be written back.
+            if (t.back() != ']' || trim(t.substr(1, t.size() - 2)).empty()) {
                 problems_.push_back("line " + std::to_string(number) + ": " + std::string(t));
                 section = nullptr;
                 continue;
@@ -82,22 +83,25 @@ std::string INIClass::Fetch(std::string_view section, std::string_view key,
 }
 
 bool INIClass::Update(std::string_view section, std::string_view key, std::string_view value) {
-    decltype(sections_)::value_type* target = nullptr;
-    for (auto& s : sections_)
-        if (sameName(s.first, section)) target = &s;
-    if (!target) {
-        sections_.emplace_back(std::string(section),
-                               std::vector<std::pair<std::string, std::string>>{});
-        target = &sections_.back();
-    }
-    bool found = false;
-    for (auto& [k, v] : target->second) {
-        if (sameName(k, key)) {
-            v = value;
-            found = true;
+    // The value Fetch reads is the one to change: the first of the key in any
+    // section of that name; a new key goes into the first such section.
+    decltype(sections_)::value_type* first = nullptr;
+    for (auto& s : sections_) {
+        if (!sameName(s.first, section)) continue;
+        if (!first) first = &s;
+        for (auto& [k, v] : s.second) {
+            if (sameName(k, key)) {
+                v = value;
+                return Save();
+            }
         }
     }
-    if (!found) target->second.emplace_back(std::string(key), std::string(value));
+    if (!first) {
+        sections_.emplace_back(std::string(section),
+                               std::vector<std::pair<std::string, std::string>>{});
+        first = &sections_.back();
+    }
+    first->second.emplace_back(std::string(key), std::string(value));
     return Save();
 }
 

@@ -58,6 +58,22 @@ TEST_F(INIClassTest, UpdateSavesAndKeepsOtherEntries) {
     EXPECT_EQ(again.Fetch("c", "z"), "3");
 }
 
+TEST_F(INIClassTest, AnUpdateChangesTheValueThatIsReadEvenInARepeatedSection) {
+    write("[s]\nk=1\n[S]\nj=5\n[ ]\nq=1\n");
+    ini.Init(file, 0, 0);
+    EXPECT_EQ(ini.Problems(), std::vector<std::string>({"line 5: [ ]", "line 6: q=1"}));
+    ASSERT_TRUE(ini.Update("s", "k", "2"));
+    ASSERT_TRUE(ini.Update("S", "j", "6"));
+    ASSERT_TRUE(ini.Update("s", "new", "7"));
+    EXPECT_EQ(ini.Fetch("s", "k"), "2");
+    INIClass again;
+    again.Init(file, 0, 0);
+    EXPECT_EQ(again.Fetch("s", "k"), "2");
+    EXPECT_EQ(again.Fetch("s", "j"), "6");
+    EXPECT_EQ(again.Fetch("s", "new"), "7");
+    EXPECT_TRUE(again.Problems().empty());
+}
+
 TEST_F(INIClassTest, AnUnwritableOrUnreadablePlaceNeverCrashes) {
     ini.Init((dir / "no-such-folder" / "TEZRA.INI").string(), 0, 0);
     EXPECT_FALSE(ini.Update("a", "x", "1"));
