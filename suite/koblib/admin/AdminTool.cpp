@@ -12,6 +12,7 @@
 #include "Names.h"
 #include "Settings.h"
 #include "Store.h"
+#include "StoreLocation.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
 
@@ -174,7 +175,7 @@ const std::vector<Command>& commands() {
         {"create", "", "Creates an empty store at the path; nothing may be there yet.", 0, 0, true,
          [](Call& c) -> Said {
              return said(Store::create(c.storePath, Contents::Empty),
-                         "created an empty store at " + c.storePath);
+                         "created an empty store at " + describeStore(c.storePath));
          }},
         {"list", "", "Lists everything in the store, in the form export writes.", 0, 0, false,
          [](Call& c) -> Said {
@@ -437,7 +438,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         if (!command->changes && done) return;
         rt::journal("koblib-admin", {{"command", command->name},
                                      {"arguments", joined(args)},
-                                     {"store", rt::fromUtf8(path)},
+                                     {"store", rt::fromUtf8(describeStore(path))},
                                      {"done", done},
                                      {"problem", rt::fromUtf8(problem)}});
     };

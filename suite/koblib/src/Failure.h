@@ -22,6 +22,7 @@ enum class FailureKind : std::uint8_t {
     Busy,          // locked by another program for longer than the timeout
     ReadOnly,      // can only be read: changes are refused
     Refused,       // the change asked for cannot be made (a name too long, none such)
+    Unreachable,   // a server that is down, refuses the login or does not answer in time
     Other,         // any other error of the file or the database
 };
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "StoreLocation.h"
 #include "classlib/INIClass.h"
 
 namespace koblib {
@@ -38,25 +39,47 @@ std::string baseFolder(const char* variable, const char* underHome) {
     return h.empty() ? "" : h + "/" + underHome;
 }
 
-std::optional<int> milliseconds(std::string_view text) {
+std::optional<int> number(std::string_view text, int least) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size() || value < least)
+        return std::nullopt;
     return value;
 }
+
+// One numeric setting: the variable, else the INI key's value, else the
+// default; a value that is not a number keeps the default and says so.
+struct NumberSetting {
+    const char* variable;
+    const char* key;
+    const char* what;
+    int least;
+    int* target;
+};
 
 }  // namespace
 
 Settings readSettings() {
     Settings settings;
-    std::string iniStore, iniTimeout;
+    const NumberSetting numbers[] = {
+        {"KOBLIB_TIMEOUT", "timeout", "a number of milliseconds", 0, &settings.busyTimeoutMs},
+        {"KOBLIB_POOL_SIZE", "pool_size", "a number of connections from 1", 1, &settings.poolSize},
+        {"KOBLIB_CONNECT_TIMEOUT", "connect_timeout", "a number of milliseconds", 0,
+         &settings.connectTimeoutMs},
+        {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", "a number of milliseconds", 0,
+         &settings.statementTimeoutMs},
+    };
+    std::string iniStore;
+    std::vector<std::string> iniNumbers(std::size(numbers));
     if (const auto config = baseFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
         const std::string folder = config + "/tezra";
         INIClass ini;
         ini.Init(folder + "/koblib.ini");
         iniStore = ini.Fetch("koblib", "store");
-        if (!iniStore.empty() && iniStore.front() != '/') iniStore = folder + "/" + iniStore;
-        iniTimeout = ini.Fetch("koblib", "timeout");
+        if (!iniStore.empty() && iniStore.front() != '/' && !namesServer(iniStore))
+            iniStore = folder + "/" + iniStore;
+        for (std::size_t i = 0; i < std::size(numbers); ++i)
+            iniNumbers[i] = ini.Fetch("koblib", numbers[i].key);
         ini.Kill();
     }
 
@@ -72,14 +95,16 @@ Settings readSettings() {
             settings.problem = "koblib: no home folder for the default store";
     }
 
-    auto timeout = environment("KOBLIB_TIMEOUT");
-    if (timeout.empty()) timeout = iniTimeout;
-    if (!timeout.empty()) {
-        if (const auto ms = milliseconds(timeout))
-            settings.busyTimeoutMs = *ms;
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const auto& n = numbers[i];
+        auto text = environment(n.variable);
+        if (text.empty()) text = iniNumbers[i];
+        if (text.empty()) continue;
+        if (const auto value = number(text, n.least))
+            *n.target = *value;
         else
-            settings.problem = "koblib: timeout \"" + timeout + "\" is not a number of " +
-                               "milliseconds; waiting " + std::to_string(kDefaultBusyTimeoutMs);
+            settings.problem = "koblib: " + std::string(n.key) + " \"" + text + "\" is not " +
+                               n.what + "; keeping " + std::to_string(*n.target);
     }
     return settings;
 }

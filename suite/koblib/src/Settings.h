@@ -7,8 +7,14 @@
 // section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini (~/.config when
 // unset), a relative path there being taken from the INI file's folder; else
 // the per-user default $XDG_DATA_HOME/tezra/koblib.sqlite (~/.local/share
-// when unset). The wait is KOBLIB_TIMEOUT or the key "timeout", in
-// milliseconds.
+// when unset). A store setting may instead be a postgresql:// URI, taken as
+// it is (StoreLocation.h). The wait is KOBLIB_TIMEOUT or the key "timeout",
+// in milliseconds.
+//
+// For a server store: KOBLIB_POOL_SIZE or "pool_size" connections at most,
+// KOBLIB_CONNECT_TIMEOUT or "connect_timeout" and KOBLIB_STATEMENT_TIMEOUT
+// or "statement_timeout" in milliseconds. A value that is not a number
+// keeps the default and says so in `problem`.
 
 #include <cstdint>
 #include <string>
@@ -21,11 +27,17 @@ enum class StoreOrigin : std::uint8_t {
 };
 
 inline constexpr int kDefaultBusyTimeoutMs = 2000;
+inline constexpr int kDefaultPoolSize = 4;
+inline constexpr int kDefaultConnectTimeoutMs = 3000;
+inline constexpr int kDefaultStatementTimeoutMs = 5000;
 
 struct Settings {
     std::string storePath;  // empty when no place could be worked out
     StoreOrigin origin = StoreOrigin::Named;
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    int poolSize = kDefaultPoolSize;
+    int connectTimeoutMs = kDefaultConnectTimeoutMs;
+    int statementTimeoutMs = kDefaultStatementTimeoutMs;
     std::string problem;  // why the path is empty, or what was wrong in a setting
 };
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "StoreLocation.h"
 #include "runtime/Text.h"
 
 namespace koblib {
@@ -30,6 +31,14 @@ Failure failureOf(FailureKind kind, const std::string& path, std::string_view wh
     // SQLite's reports can run over several lines; a reason is one.
     std::replace(reason.begin(), reason.end(), '\n', ' ');
     return {kind, std::move(reason)};
+}
+
+// A server URI is never taken for a file name: that would make a file of
+// that name, and its messages would show the password.
+Failure serverNotHere(const std::string& location) {
+    return {FailureKind::Other,
+            "koblib: store " + describeStore(location) +
+                " is a PostgreSQL server, which this build of KOBLIB does not reach yet"};
 }
 
 // Runs our own fixed SQL (never outside text) on a bare connection.
@@ -175,6 +184,7 @@ Failure Store::refused(std::string reason) const {
 Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening opening,
                                             int busyTimeoutMs) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
+    if (namesServer(path)) return serverNotHere(path);
     struct stat before {};
     if (::stat(path.c_str(), &before) != 0) {
         if (errno != ENOENT)
@@ -218,6 +228,7 @@ Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening ope
 
 Outcome<Done> Store::create(const std::string& path, Contents contents) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
+    if (namesServer(path)) return serverNotHere(path);
     if (!makeParents(path))
         return failureOf(FailureKind::Other, path,
                          "cannot get its folder: " + std::string(std::strerror(errno)));

@@ -10,6 +10,7 @@
 
 #include "AdminRun.h"
 #include "Security.h"
+#include "StoreSettings.h"
 #include "TempFolder.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
@@ -19,6 +20,7 @@ namespace {
 
 using testing::AdminResult;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using testing::runAdmin;
 
 class AdminToolTest : public ::testing::Test {
@@ -122,7 +124,7 @@ TEST_F(AdminToolTest, EachCommandChangesWhatTheStoreHolds) {
 TEST_F(AdminToolTest, GrantAndRevokeChangeWhatVerifyAnswers) {
     must({"add-group", "G"});
     must({"add-user", "ana", "G"});
-    Security security({path_, StoreOrigin::Named, 1000, {}});
+    Security security(testing::storeSettings(path_, 1000));
     struct Step {
         std::vector<std::string> command;
         int answer;
@@ -267,6 +269,24 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
     }
 }
 
+TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows) {
+    testing::TempFolder folder;
+    const std::string journal = folder / "journal.jsonl";
+    const std::string uri = "postgresql://desk:s3cret@127.0.0.1:1/koblib";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"create"}, {"list"}, {"add-group", "G"}}) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> line = {"--store", uri, "--journal", journal};
+        line.insert(line.end(), command.begin(), command.end());
+        const auto result = runAdmin(line);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib"));
+        EXPECT_THAT(result.err + result.out, Not(HasSubstr("s3cret")));
+    }
+    EXPECT_THAT(testing::contentsOf(journal), Not(HasSubstr("s3cret")));
+    EXPECT_FALSE(std::filesystem::exists("postgresql:"));
+}
+
 TEST_F(AdminToolTest, HostileNamesStayData) {
     // Quotes, semicolons, percent signs, SQL, escapes and Windows-1252 letters.
     const std::vector<std::string> users = {"o'brien",     "x\"; DROP TABLE users; --",
@@ -278,7 +298,7 @@ TEST_F(AdminToolTest, HostileNamesStayData) {
         must({"grant", "user:" + user, "TEZRA", user + ":Proc", "add"});
     }
     must({"control", "G;'%", "TEZRA", "P'%;", "?\"x\"", "disabled"});
-    Security security({path_, StoreOrigin::Named, 1000, {}});
+    Security security(testing::storeSettings(path_, 1000));
     for (const auto& user : users) {
         SCOPED_TRACE(user);
         const std::string cp1252 = rt::fromUtf8(user);

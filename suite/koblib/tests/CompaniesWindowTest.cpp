@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CompaniesWindow.h"
+#include "StoreSettings.h"
 #include "TempFolder.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
@@ -44,7 +45,7 @@ class CompaniesWindowTest : public ::testing::Test {
 
     testing::TempFolder folder_;
     std::string path_ = folder_ / "koblib.sqlite";
-    Security security_{{path_, StoreOrigin::Named, 1000, {}}};
+    Security security_{testing::storeSettings(path_, 1000)};
     rt::HeadlessBackend backend_;
 };
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "DefinitionWindow.h"
+#include "StoreSettings.h"
 #include "TempFolder.h"
 #include "runtime/HeadlessBackend.h"
 #include "suite/testing/JournalFile.h"
@@ -58,7 +59,7 @@ class DefinitionWindowTest : public ::testing::Test {
 
     testing::TempFolder folder_;
     std::string path_ = folder_ / "koblib.sqlite";
-    Security security_{{path_, StoreOrigin::Named, 1000, {}}};
+    Security security_{testing::storeSettings(path_, 1000)};
     rt::Queue<KobControlRecord> controls_;
     rt::Queue<KobFieldRecord> fields_;
     rt::HeadlessBackend backend_;

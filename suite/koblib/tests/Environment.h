@@ -13,7 +13,8 @@ class Environment {
   public:
     Environment() {
         for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "KOBLIB_STORE", "KOBLIB_TIMEOUT"}) {
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "KOBLIB_STORE", "KOBLIB_TIMEOUT",
+              "KOBLIB_POOL_SIZE", "KOBLIB_CONNECT_TIMEOUT", "KOBLIB_STATEMENT_TIMEOUT"}) {
             const char* value = std::getenv(name);
             saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
             ::unsetenv(name);

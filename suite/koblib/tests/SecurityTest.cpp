@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Security.h"
+#include "StoreSettings.h"
 #include "TempFolder.h"
 #include "koblib.h"
 #include "kvor.h"
@@ -52,7 +53,7 @@ bool rightsAllZero() {
 }
 
 Settings named(const std::string& path, int timeoutMs = 1000) {
-    return {path, StoreOrigin::Named, timeoutMs, {}};
+    return testing::storeSettings(path, timeoutMs);
 }
 
 // ana: her own rights on the menu, every right elsewhere in TEZRA. luis:
@@ -424,7 +425,7 @@ TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
 TEST(SecurityDefaultStoreTest, CreatedOnceOnFirstUseAndNeverAgain) {
     TempFolder folder;
     const std::string path = folder / "data/tezra/koblib.sqlite";
-    Security security({path, StoreOrigin::Default, 1000, {}});
+    Security security(testing::storeSettings(path, 1000, StoreOrigin::Default));
     EXPECT_FALSE(std::filesystem::exists(path));  // nothing happens before the first call
 
     scribbleRights();

@@ -48,6 +48,9 @@ TEST(SettingsTest, TheStoreAndTheTimeoutComeFromTheEnvironmentThenTheIniFile) {
          "[koblib]\nstore=/srv/ini.sqlite\n", "/srv/ini.sqlite", StoreOrigin::Named},
         {"a relative path in the INI file is beside it", home, "[KOBLIB]\nStore = shared.sqlite\n",
          "~/home/.config/tezra/shared.sqlite", StoreOrigin::Named},
+        {"a server URI in the INI file is taken as it is", home,
+         "[koblib]\nstore=postgresql://desk@db.office/koblib\n",
+         "postgresql://desk@db.office/koblib", StoreOrigin::Named},
         {"malformed lines are skipped", home,
          "garbage\n[koblib\nstore\n[koblib]\n=x\nstore=/srv/ok.sqlite\n", "/srv/ok.sqlite",
          StoreOrigin::Named},
@@ -84,6 +87,58 @@ TEST(SettingsTest, TheStoreAndTheTimeoutComeFromTheEnvironmentThenTheIniFile) {
         EXPECT_EQ(settings.origin, c.expectedOrigin);
         EXPECT_EQ(settings.busyTimeoutMs, c.expectedTimeout);
         EXPECT_EQ(!settings.problem.empty(), c.expectProblem) << settings.problem;
+    }
+}
+
+TEST(SettingsTest, TheServerPoolAndTimeoutsComeFromTheEnvironmentThenTheIniFile) {
+    struct ServerCase {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        const char* ini;
+        int pool, connect, statement;
+        bool expectProblem = false;
+    };
+    const int p = kDefaultPoolSize, c = kDefaultConnectTimeoutMs, s = kDefaultStatementTimeoutMs;
+    const ServerCase cases[] = {
+        {"the defaults", {}, nullptr, p, c, s},
+        {"the INI file",
+         {},
+         "[koblib]\npool_size=2\nconnect_timeout=900\nstatement_timeout=70\n",
+         2,
+         900,
+         70},
+        {"the environment before the INI file",
+         {{"KOBLIB_POOL_SIZE", "8"},
+          {"KOBLIB_CONNECT_TIMEOUT", "100"},
+          {"KOBLIB_STATEMENT_TIMEOUT", "200"}},
+         "[koblib]\npool_size=2\nconnect_timeout=900\nstatement_timeout=70\n",
+         8,
+         100,
+         200},
+        {"a pool of none is refused", {{"KOBLIB_POOL_SIZE", "0"}}, nullptr, p, c, s, true},
+        {"a timeout that is not a number",
+         {{"KOBLIB_STATEMENT_TIMEOUT", "5s"}},
+         nullptr,
+         p,
+         c,
+         s,
+         true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TempFolder folder;
+        testing::Environment environment;
+        environment.set("HOME", folder / "home");
+        for (const auto& [name, value] : k.environment) environment.set(name, value);
+        if (k.ini) {
+            std::filesystem::create_directories(folder.path() / "home/.config/tezra");
+            testing::writeFile(folder / "home/.config/tezra/koblib.ini", k.ini);
+        }
+        const Settings settings = readSettings();
+        EXPECT_EQ(settings.poolSize, k.pool);
+        EXPECT_EQ(settings.connectTimeoutMs, k.connect);
+        EXPECT_EQ(settings.statementTimeoutMs, k.statement);
+        EXPECT_EQ(!settings.problem.empty(), k.expectProblem) << settings.problem;
     }
 }
 

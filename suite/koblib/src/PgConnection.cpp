@@ -1,0 +1,134 @@
+#include "PgConnection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "StoreLocation.h"
+
+namespace koblib {
+namespace {
+
+// libpq's reports end in a newline and may run over several lines; a
+// reason is one.
+std::string oneLine(const char* message) {
+    std::string line = message ? message : "";
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+Failure failureAt(FailureKind kind, const std::string& shown, const std::string& what) {
+    return {kind, "koblib: store " + shown + " " + what};
+}
+
+// SQLSTATE classes and codes that say what kind of failure a statement met.
+FailureKind kindOf(std::string_view state) {
+    if (state == "57014") return FailureKind::Unreachable;  // the statement timeout
+    if (state.starts_with("08") || state.starts_with("57P")) return FailureKind::Unreachable;
+    if (state.starts_with("23")) return FailureKind::Refused;
+    if (state == "25006" || state == "42501") return FailureKind::ReadOnly;
+    if (state == "40001" || state == "40P01" || state == "55P03") return FailureKind::Busy;
+    return FailureKind::Other;
+}
+
+}  // namespace
+
+PgConnection::PgConnection(PGconn* connection, std::string shown)
+    : connection_(connection), shown_(std::move(shown)) {}
+
+PgConnection::~PgConnection() {
+    PQfinish(connection_);
+}
+
+Outcome<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& uri,
+                                                          const ServerTimeouts& timeouts) {
+    const std::string shown = describeStore(uri);
+    if (const auto problem = uriProblem(uri)) return failureAt(FailureKind::Other, shown, *problem);
+    // Whole seconds, at least one: zero would wait for ever.
+    const int connectSeconds = std::max(1, (timeouts.connectMs + 999) / 1000);
+    const int statementMs = std::max(1, timeouts.statementMs);
+    const std::string connect = std::to_string(connectSeconds);
+    const std::string options = "-c statement_timeout=" + std::to_string(statementMs) +
+                                " -c lock_timeout=" + std::to_string(statementMs);
+    // A server gone silent mid-call ends the call once sent data is not
+    // acknowledged for this long.
+    const std::string tcpTimeout = std::to_string(statementMs + timeouts.connectMs);
+    // The URI's own settings come first; ours after override them.
+    const char* keywords[] = {
+        "dbname",           "connect_timeout",  "options",    "client_encoding",
+        "application_name", "tcp_user_timeout", "keepalives", nullptr};
+    const char* values[] = {uri.c_str(), connect.c_str(), options.c_str(),
+                            "UTF8",      "koblib",        tcpTimeout.c_str(),
+                            "1",         nullptr};
+    PGconn* connection = PQconnectdbParams(keywords, values, 1);
+    if (!connection)
+        return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory");
+    std::unique_ptr<PgConnection> made(new PgConnection(connection, shown));
+    if (PQstatus(connection) != CONNECTION_OK)
+        return failureAt(FailureKind::Unreachable, shown,
+                         "cannot be reached: " + oneLine(PQerrorMessage(connection)));
+    return made;
+}
+
+bool PgConnection::usable() const {
+    return PQstatus(connection_) == CONNECTION_OK;
+}
+
+Failure PgConnection::failureOf(const PGresult* result, std::string_view doing) const {
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!usable() || !state)
+        return failureAt(
+            FailureKind::Unreachable, shown_,
+            "was lost while " + std::string(doing) + ": " + oneLine(PQerrorMessage(connection_)));
+    const FailureKind kind = kindOf(state);
+    if (std::strcmp(state, "57014") == 0)
+        return failureAt(kind, shown_, "did not answer in time while " + std::string(doing));
+    return failureAt(kind, shown_,
+                     "failed while " + std::string(doing) + ": " +
+                         oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)));
+}
+
+Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<PgValue>& values,
+                                    std::string_view doing) {
+    std::vector<const char*> pointers;
+    pointers.reserve(values.size());
+    for (const auto& value : values) {
+        // libpq takes C strings: a NUL would silently end the value early.
+        if (value && value->find('\0') != std::string::npos)
+            return Failure{FailureKind::Refused, "koblib: a text with a NUL cannot be stored"};
+        pointers.push_back(value ? value->c_str() : nullptr);
+    }
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        std::string name = "koblib_" + std::to_string(prepared_.size());
+        PGresult* made = PQprepare(connection_, name.c_str(), sql.c_str(), 0, nullptr);
+        if (PQresultStatus(made) != PGRES_COMMAND_OK) {
+            Failure failure = failureOf(made, doing);
+            PQclear(made);
+            return failure;
+        }
+        PQclear(made);
+        found = prepared_.emplace(sql, std::move(name)).first;
+    }
+    PGresult* result =
+        PQexecPrepared(connection_, found->second.c_str(), static_cast<int>(pointers.size()),
+                       pointers.data(), nullptr, nullptr, 0);
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        Failure failure = failureOf(result, doing);
+        PQclear(result);
+        return failure;
+    }
+    return PgResult(result);
+}
+
+Outcome<Done> PgConnection::execute(const char* sql, std::string_view doing) {
+    PGresult* result = PQexec(connection_, sql);
+    const ExecStatusType status = PQresultStatus(result);
+    Outcome<Done> outcome = Done{};
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) outcome = failureOf(result, doing);
+    PQclear(result);
+    return outcome;
+}
+
+}  // namespace koblib

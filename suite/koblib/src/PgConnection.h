@@ -1,0 +1,72 @@
+#pragma once
+
+// One connection to a PostgreSQL store. Each SQL text is prepared on the
+// connection the first time it is run and reused after; values are always
+// parameters ($1, $2, ...), never written into SQL. Texts are UTF-8 both
+// ways (the store converts from and to Windows-1252).
+//
+// The password comes from the URI, PGPASSFILE or PGPASSWORD, as libpq reads
+// them; no message names more of the URI than describeStore shows. A server
+// that cannot be reached, refuses the login or does not answer within the
+// timeouts gives FailureKind::Unreachable. Timeouts below libpq's least
+// (two seconds to connect) are raised to it; none is ever unlimited.
+//
+// Not thread-safe: one thread at a time uses a connection (the pool hands
+// each to one).
+
+#include <libpq-fe.h>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Outcome.h"
+#include "PgResult.h"
+
+namespace koblib {
+
+struct ServerTimeouts {
+    int connectMs = 3000;
+    int statementMs = 5000;
+};
+
+// A value for a parameter; no value is NULL.
+using PgValue = std::optional<std::string>;
+
+class PgConnection {
+  public:
+    static Outcome<std::unique_ptr<PgConnection>> open(const std::string& uri,
+                                                       const ServerTimeouts& timeouts);
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // Runs one statement with its values, preparing it first on this
+    // connection when it is new here. `doing` says what for, in a failure.
+    Outcome<PgResult> run(const std::string& sql, const std::vector<PgValue>& values,
+                          std::string_view doing);
+    // Runs our own fixed SQL, which may be several statements and takes no
+    // values (schema migrations, transaction control). Never outside text.
+    Outcome<Done> execute(const char* sql, std::string_view doing);
+
+    // False once the connection was lost: it answers nothing more.
+    bool usable() const;
+    // How many statements are prepared on this connection.
+    std::size_t preparedCount() const { return prepared_.size(); }
+    // The store as describeStore shows it.
+    const std::string& shown() const { return shown_; }
+
+  private:
+    PgConnection(PGconn* connection, std::string shown);
+    Failure failureOf(const PGresult* result, std::string_view doing) const;
+
+    PGconn* connection_;
+    std::string shown_;
+    std::unordered_map<std::string, std::string> prepared_;  // SQL text to statement name
+};
+
+}  // namespace koblib

@@ -1,0 +1,157 @@
+// A connection to a PostgreSQL store: statements prepared once, values kept
+// as data whatever they hold, and clear failures that never show a password.
+// Needs the server of tests/pg/start-server.sh, named by KOBLIB_TEST_PG_URI.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "PgConnection.h"
+#include "runtime/Text.h"
+
+namespace koblib {
+namespace {
+
+std::string serverUri() {
+    const char* uri = std::getenv("KOBLIB_TEST_PG_URI");
+    return uri ? uri : "";
+}
+
+#define NEED_SERVER()                                                     \
+    if (serverUri().empty())                                              \
+    GTEST_SKIP() << "KOBLIB_TEST_PG_URI is not set: run the tests under " \
+                    "suite/koblib/tests/pg/start-server.sh to include PostgreSQL"
+
+// A loopback port nothing listens on: bound, then let go.
+int freePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::unique_ptr<PgConnection> connect(ServerTimeouts timeouts = {}) {
+    auto opened = PgConnection::open(serverUri(), timeouts);
+    if (!opened.ok()) ADD_FAILURE() << opened.failure().reason;
+    return opened.ok() ? std::move(opened.value()) : nullptr;
+}
+
+TEST(PgConnectionTest, EachStatementIsPreparedOncePerConnection) {
+    NEED_SERVER();
+    auto connection = connect();
+    ASSERT_TRUE(connection);
+    for (const char* value : {"a", "b", "c"}) {
+        auto result = connection->run("SELECT $1::text", {value}, "echoing");
+        ASSERT_TRUE(result.ok()) << result.failure().reason;
+        EXPECT_EQ(result.value().text(0, 0), value);
+    }
+    EXPECT_EQ(connection->preparedCount(), 1u);
+    auto listed = connection->run("SELECT count(*) FROM pg_prepared_statements", {}, "counting");
+    ASSERT_TRUE(listed.ok()) << listed.failure().reason;
+    EXPECT_EQ(listed.value().text(0, 0), "2");  // the echo and this count
+}
+
+TEST(PgConnectionTest, NamesStayDataWhateverBytesTheyHold) {
+    NEED_SERVER();
+    auto connection = connect();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute("CREATE TEMP TABLE names (name TEXT)", "making a table").ok());
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+    const std::string names[] = {
+        "O'Brien",
+        "a'; DROP TABLE names; --",
+        "100% \\_%",
+        "$1",
+        "\x81\x8D\x8F\x90\x9D",
+        "Compa\xF1\xED"
+        "a \x80\x9F",
+        everyByte,
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(
+            connection->run("INSERT INTO names VALUES ($1)", {rt::toUtf8(name)}, "adding").ok());
+        auto read = connection->run("SELECT name FROM names WHERE name = $1", {rt::toUtf8(name)},
+                                    "reading");
+        ASSERT_TRUE(read.ok()) << read.failure().reason;
+        ASSERT_EQ(read.value().rows(), 1);
+        EXPECT_EQ(rt::fromUtf8(read.value().text(0, 0)), name);
+    }
+    auto count = connection->run("SELECT count(*) FROM names", {}, "counting");
+    ASSERT_TRUE(count.ok());
+    EXPECT_EQ(count.value().text(0, 0), std::to_string(std::size(names)));
+}
+
+TEST(PgConnectionTest, ANullIsNullAndATextWithANulIsRefused) {
+    NEED_SERVER();
+    auto connection = connect();
+    ASSERT_TRUE(connection);
+    auto null = connection->run("SELECT $1::text IS NULL", {std::nullopt}, "asking");
+    ASSERT_TRUE(null.ok());
+    EXPECT_EQ(null.value().text(0, 0), "t");
+    auto nul = connection->run("SELECT $1::text", {std::string("a\0b", 3)}, "asking");
+    ASSERT_FALSE(nul.ok());
+    EXPECT_EQ(nul.failure().kind, FailureKind::Refused);
+}
+
+TEST(PgConnectionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
+    NEED_SERVER();
+    auto connection = connect({3000, 100});
+    ASSERT_TRUE(connection);
+    auto slow = connection->run("SELECT pg_sleep(10)", {}, "waiting");
+    ASSERT_FALSE(slow.ok());
+    EXPECT_EQ(slow.failure().kind, FailureKind::Unreachable);
+    EXPECT_NE(slow.failure().reason.find("did not answer in time"), std::string::npos)
+        << slow.failure().reason;
+    EXPECT_TRUE(connection->run("SELECT 1", {}, "asking").ok());
+}
+
+TEST(PgConnectionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
+    // Needs no server: nothing listens on the port.
+    const std::string uri =
+        "postgresql://desk:s3cret@127.0.0.1:" + std::to_string(freePort()) + "/koblib";
+    auto opened = PgConnection::open(uri, {1000, 1000});
+    ASSERT_FALSE(opened.ok());
+    const auto& failure = opened.failure();
+    EXPECT_EQ(failure.kind, FailureKind::Unreachable);
+    EXPECT_NE(failure.reason.find("postgresql://desk@127.0.0.1:"), std::string::npos)
+        << failure.reason;
+    EXPECT_EQ(failure.reason.find("s3cret"), std::string::npos) << failure.reason;
+    EXPECT_EQ(failure.reason.find('\n'), std::string::npos);
+}
+
+TEST(PgConnectionTest, AMalformedUriFailsWithoutQuotingIt) {
+    auto opened = PgConnection::open("postgresql://desk:s3cret@db/koblib?bogus=%zz", {});
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.failure().reason.find("s3cret"), std::string::npos) << opened.failure().reason;
+}
+
+TEST(PgConnectionTest, ALostConnectionIsUnusableAndSaysSo) {
+    NEED_SERVER();
+    auto connection = connect();
+    auto killer = connect();
+    ASSERT_TRUE(connection && killer);
+    auto pid = connection->run("SELECT pg_backend_pid()", {}, "asking");
+    ASSERT_TRUE(pid.ok());
+    ASSERT_TRUE(killer
+                    ->run("SELECT pg_terminate_backend($1::int)", {pid.value().text(0, 0)},
+                          "ending a connection")
+                    .ok());
+    // The server may end it between the two calls; either way the call fails.
+    auto after = connection->run("SELECT 1", {}, "asking");
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.failure().kind, FailureKind::Unreachable) << after.failure().reason;
+    EXPECT_FALSE(connection->usable());
+}
+
+}  // namespace
+}  // namespace koblib
