@@ -3,40 +3,15 @@
 // Needs the server of tests/pg/start-server.sh, named by KOBLIB_TEST_PG_URI.
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "PgConnection.h"
+#include "PgServer.h"
 #include "runtime/Text.h"
 
 namespace koblib {
 namespace {
 
-std::string serverUri() {
-    const char* uri = std::getenv("KOBLIB_TEST_PG_URI");
-    return uri ? uri : "";
-}
-
-#define NEED_SERVER()                                                     \
-    if (serverUri().empty())                                              \
-    GTEST_SKIP() << "KOBLIB_TEST_PG_URI is not set: run the tests under " \
-                    "suite/koblib/tests/pg/start-server.sh to include PostgreSQL"
-
-// A loopback port nothing listens on: bound, then let go.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
+using testing::serverUri;
 
 std::unique_ptr<PgConnection> connect(ServerTimeouts timeouts = {}) {
     auto opened = PgConnection::open(serverUri(), timeouts);
@@ -45,7 +20,7 @@ std::unique_ptr<PgConnection> connect(ServerTimeouts timeouts = {}) {
 }
 
 TEST(PgConnectionTest, EachStatementIsPreparedOncePerConnection) {
-    NEED_SERVER();
+    KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
     for (const char* value : {"a", "b", "c"}) {
@@ -60,7 +35,7 @@ TEST(PgConnectionTest, EachStatementIsPreparedOncePerConnection) {
 }
 
 TEST(PgConnectionTest, NamesStayDataWhateverBytesTheyHold) {
-    NEED_SERVER();
+    KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
     ASSERT_TRUE(connection->execute("CREATE TEMP TABLE names (name TEXT)", "making a table").ok());
@@ -92,7 +67,7 @@ TEST(PgConnectionTest, NamesStayDataWhateverBytesTheyHold) {
 }
 
 TEST(PgConnectionTest, ANullIsNullAndATextWithANulIsRefused) {
-    NEED_SERVER();
+    KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
     auto null = connection->run("SELECT $1::text IS NULL", {std::nullopt}, "asking");
@@ -104,7 +79,7 @@ TEST(PgConnectionTest, ANullIsNullAndATextWithANulIsRefused) {
 }
 
 TEST(PgConnectionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
-    NEED_SERVER();
+    KOBLIB_NEED_SERVER();
     auto connection = connect({3000, 100});
     ASSERT_TRUE(connection);
     auto slow = connection->run("SELECT pg_sleep(10)", {}, "waiting");
@@ -118,7 +93,7 @@ TEST(PgConnectionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
 TEST(PgConnectionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
     // Needs no server: nothing listens on the port.
     const std::string uri =
-        "postgresql://desk:s3cret@127.0.0.1:" + std::to_string(freePort()) + "/koblib";
+        "postgresql://desk:s3cret@127.0.0.1:" + std::to_string(testing::freePort()) + "/koblib";
     auto opened = PgConnection::open(uri, {1000, 1000});
     ASSERT_FALSE(opened.ok());
     const auto& failure = opened.failure();
@@ -136,7 +111,7 @@ TEST(PgConnectionTest, AMalformedUriFailsWithoutQuotingIt) {
 }
 
 TEST(PgConnectionTest, ALostConnectionIsUnusableAndSaysSo) {
-    NEED_SERVER();
+    KOBLIB_NEED_SERVER();
     auto connection = connect();
     auto killer = connect();
     ASSERT_TRUE(connection && killer);
