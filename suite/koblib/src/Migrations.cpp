@@ -6,8 +6,16 @@
 namespace koblib {
 namespace {
 
-constexpr std::array<const char*, kSchemaVersion> kMigrations = {
-    R"sql(
+// Each migration's text for SQLite and for PostgreSQL; a null PostgreSQL
+// text means the SQLite one serves both. PostgreSQL's texts compare and
+// sort bytes (COLLATE "C"), as SQLite does, so both order rows alike.
+struct Migration {
+    const char* sqlite;
+    const char* postgresql;
+};
+
+constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
+    {R"sql(
     CREATE TABLE procedures (
         application     TEXT NOT NULL,
         name_key        TEXT NOT NULL,
@@ -71,7 +79,61 @@ constexpr std::array<const char*, kSchemaVersion> kMigrations = {
     CREATE UNIQUE INDEX company_access_scope ON company_access (
         user_name IS NULL, ifnull(user_name, ''), company_code);
     )sql",
-    R"sql(
+     R"sql(
+    CREATE TABLE procedures (
+        application     TEXT COLLATE "C" NOT NULL,
+        name_key        TEXT COLLATE "C" NOT NULL,
+        name            TEXT COLLATE "C" NOT NULL,
+        module          TEXT COLLATE "C" NOT NULL,
+        underscore_name TEXT COLLATE "C" NOT NULL,
+        PRIMARY KEY (application, name_key)
+    );
+    CREATE TABLE grants (
+        application   TEXT COLLATE "C",
+        user_name     TEXT COLLATE "C",
+        procedure_key TEXT COLLATE "C",
+        may_add       INTEGER NOT NULL CHECK (may_add IN (0, 1)),
+        may_change    INTEGER NOT NULL CHECK (may_change IN (0, 1)),
+        may_delete    INTEGER NOT NULL CHECK (may_delete IN (0, 1)),
+        view_only     INTEGER NOT NULL CHECK (view_only IN (0, 1))
+    );
+    CREATE UNIQUE INDEX grants_scope ON grants (
+        (application IS NULL), coalesce(application, ''),
+        (user_name IS NULL), coalesce(user_name, ''),
+        (procedure_key IS NULL), coalesce(procedure_key, ''));
+    CREATE TABLE procedure_security (
+        application   TEXT COLLATE "C" NOT NULL,
+        procedure_key TEXT COLLATE "C" NOT NULL,
+        PRIMARY KEY (application, procedure_key)
+    );
+    CREATE TABLE user_groups (
+        code        TEXT COLLATE "C" PRIMARY KEY,
+        description TEXT COLLATE "C" NOT NULL
+    );
+    CREATE TABLE group_members (
+        user_name  TEXT COLLATE "C" PRIMARY KEY,
+        group_code TEXT COLLATE "C" NOT NULL REFERENCES user_groups (code) ON DELETE CASCADE
+    );
+    CREATE TABLE control_security (
+        application   TEXT COLLATE "C" NOT NULL,
+        group_code    TEXT COLLATE "C" NOT NULL,
+        procedure_key TEXT COLLATE "C" NOT NULL,
+        control_key   TEXT COLLATE "C" NOT NULL,
+        setting       TEXT COLLATE "C" NOT NULL CHECK (length(setting) = 2),
+        PRIMARY KEY (application, group_code, procedure_key, control_key)
+    );
+    CREATE TABLE companies (
+        code TEXT COLLATE "C" PRIMARY KEY,
+        name TEXT COLLATE "C" NOT NULL
+    );
+    CREATE TABLE company_access (
+        user_name    TEXT COLLATE "C",
+        company_code TEXT COLLATE "C" NOT NULL REFERENCES companies (code) ON DELETE CASCADE
+    );
+    CREATE UNIQUE INDEX company_access_scope ON company_access (
+        (user_name IS NULL), coalesce(user_name, ''), company_code);
+    )sql"},
+    {R"sql(
     -- Users are known by name, each in one group at most.
     CREATE TABLE users (
         name       TEXT PRIMARY KEY,
@@ -143,14 +205,86 @@ constexpr std::array<const char*, kSchemaVersion> kMigrations = {
     CREATE INDEX control_security_by_procedure
         ON control_security (application, procedure_key);
     )sql",
-    R"sql(
+     R"sql(
+    CREATE TABLE users (
+        name       TEXT COLLATE "C" PRIMARY KEY,
+        group_code TEXT COLLATE "C" REFERENCES user_groups (code)
+    );
+    CREATE INDEX users_by_group ON users (group_code);
+    INSERT INTO users (name, group_code) SELECT user_name, group_code FROM group_members;
+    INSERT INTO users (name)
+        SELECT user_name FROM grants WHERE user_name IS NOT NULL
+        UNION SELECT user_name FROM company_access WHERE user_name IS NOT NULL
+        ON CONFLICT DO NOTHING;
+    DROP TABLE group_members;
+
+    CREATE TABLE grants_v2 (
+        grantee_kind  TEXT COLLATE "C" NOT NULL
+                      CHECK (grantee_kind IN ('user', 'group', 'everyone')),
+        grantee       TEXT COLLATE "C" NOT NULL
+                      CHECK ((grantee_kind = 'everyone') = (grantee = '')),
+        application   TEXT COLLATE "C",
+        procedure_key TEXT COLLATE "C",
+        procedure     TEXT COLLATE "C" CHECK ((procedure IS NULL) = (procedure_key IS NULL)),
+        may_add       INTEGER NOT NULL CHECK (may_add IN (0, 1)),
+        may_change    INTEGER NOT NULL CHECK (may_change IN (0, 1)),
+        may_delete    INTEGER NOT NULL CHECK (may_delete IN (0, 1)),
+        view_only     INTEGER NOT NULL CHECK (view_only IN (0, 1))
+    );
+    INSERT INTO grants_v2
+        SELECT CASE WHEN user_name IS NULL THEN 'everyone' ELSE 'user' END,
+               coalesce(user_name, ''), application, procedure_key, procedure_key,
+               may_add, may_change, may_delete, view_only
+        FROM grants;
+    DROP TABLE grants;
+    ALTER TABLE grants_v2 RENAME TO grants;
+    CREATE UNIQUE INDEX grants_scope ON grants (
+        grantee_kind, grantee,
+        (application IS NULL), coalesce(application, ''),
+        (procedure_key IS NULL), coalesce(procedure_key, ''));
+
+    CREATE TABLE procedure_security_v2 (
+        application   TEXT COLLATE "C" NOT NULL,
+        procedure_key TEXT COLLATE "C" NOT NULL,
+        procedure     TEXT COLLATE "C" NOT NULL,
+        PRIMARY KEY (application, procedure_key)
+    );
+    INSERT INTO procedure_security_v2
+        SELECT application, procedure_key, procedure_key FROM procedure_security;
+    DROP TABLE procedure_security;
+    ALTER TABLE procedure_security_v2 RENAME TO procedure_security;
+
+    INSERT INTO user_groups (code, description)
+        SELECT DISTINCT group_code, '' FROM control_security ON CONFLICT DO NOTHING;
+    CREATE TABLE control_security_v2 (
+        application   TEXT COLLATE "C" NOT NULL,
+        group_code    TEXT COLLATE "C" NOT NULL
+                      REFERENCES user_groups (code) ON DELETE CASCADE,
+        procedure_key TEXT COLLATE "C" NOT NULL,
+        procedure     TEXT COLLATE "C" NOT NULL,
+        control_key   TEXT COLLATE "C" NOT NULL,
+        control       TEXT COLLATE "C" NOT NULL,
+        setting       TEXT COLLATE "C" NOT NULL CHECK (length(setting) = 2),
+        PRIMARY KEY (application, group_code, procedure_key, control_key)
+    );
+    INSERT INTO control_security_v2
+        SELECT application, group_code, procedure_key, procedure_key, control_key, control_key,
+               setting
+        FROM control_security;
+    DROP TABLE control_security;
+    ALTER TABLE control_security_v2 RENAME TO control_security;
+    CREATE INDEX control_security_by_procedure
+        ON control_security (application, procedure_key);
+    )sql"},
+    {R"sql(
     -- O_VERIFI finds a grantee's grants for one procedure, and for every
     -- procedure, in this index alone.
     CREATE INDEX grants_lookup ON grants (
         grantee_kind, grantee, procedure_key, application,
         may_add, may_change, may_delete, view_only);
     )sql",
-};
+     nullptr},
+}};
 
 // Runs our own fixed SQL (never outside text).
 int execute(sqlite3* db, const std::string& sql) {
@@ -165,12 +299,42 @@ int migrate(sqlite3* db, int from) {
     if (from == 0)
         rc = execute(db, "PRAGMA application_id = " + std::to_string(kStoreApplicationId));
     for (int n = from + 1; rc == SQLITE_OK && n <= kSchemaVersion; ++n) {
-        rc = execute(db, kMigrations[static_cast<std::size_t>(n - 1)]);
+        rc = execute(db, kMigrations[static_cast<std::size_t>(n - 1)].sqlite);
         if (rc == SQLITE_OK) rc = execute(db, "PRAGMA user_version = " + std::to_string(n));
     }
     if (rc == SQLITE_OK) rc = execute(db, "COMMIT");
     if (rc != SQLITE_OK) execute(db, "ROLLBACK");
     return rc;
+}
+
+Outcome<Done> migrate(PgConnection& connection, int from) {
+    constexpr std::string_view doing = "bringing its schema up to date";
+    auto outcome = connection.execute("BEGIN", doing);
+    // Two programs bringing one store up to date at once take turns.
+    if (outcome.ok() && from > 0)
+        outcome = connection.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing);
+    if (outcome.ok() && from == 0) {
+        outcome = connection.execute(
+            "CREATE TABLE koblib_store (application_id INTEGER NOT NULL,"
+            " schema_version INTEGER NOT NULL)",
+            doing);
+        if (outcome.ok()) {
+            auto marked = connection.run("INSERT INTO koblib_store VALUES ($1, 0)",
+                                         {std::to_string(kStoreApplicationId)}, doing);
+            if (!marked.ok()) outcome = marked.failure();
+        }
+    }
+    for (int n = from + 1; outcome.ok() && n <= kSchemaVersion; ++n) {
+        const Migration& m = kMigrations[static_cast<std::size_t>(n - 1)];
+        outcome = connection.execute(m.postgresql ? m.postgresql : m.sqlite, doing);
+        if (!outcome.ok()) break;
+        auto numbered = connection.run("UPDATE koblib_store SET schema_version = $1",
+                                       {std::to_string(n)}, doing);
+        if (!numbered.ok()) outcome = numbered.failure();
+    }
+    if (outcome.ok()) outcome = connection.execute("COMMIT", doing);
+    if (!outcome.ok()) connection.execute("ROLLBACK", doing);
+    return outcome;
 }
 
 }  // namespace koblib

@@ -8,8 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
+
+#include "PgConnection.h"
 
 namespace koblib::testing {
 
@@ -37,6 +41,46 @@ inline int freePort() {
     ::close(fd);
     return ntohs(address.sin_port);
 }
+
+// A database of its own for one test on the server, dropped afterwards.
+// Its name is made here, of digits, so it may be written into SQL, as may
+// the test's own `options` of CREATE DATABASE.
+class TestDatabase {
+  public:
+    explicit TestDatabase(const std::string& options = "") {
+        static std::atomic<int> made = 0;
+        name_ = "koblib_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        run("CREATE DATABASE " + name_ + " " + options);
+        const std::string server = serverUri();
+        uri_ = server.substr(0, server.rfind('/') + 1) + name_;
+    }
+    ~TestDatabase() { run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& uri() const { return uri_; }
+
+    // A new connection to it; a test failure when there is none.
+    std::unique_ptr<PgConnection> connect() const {
+        auto opened = PgConnection::open(uri_, {});
+        if (!opened.ok()) ADD_FAILURE() << opened.failure().reason;
+        return opened.ok() ? std::move(opened.value()) : nullptr;
+    }
+
+  private:
+    static void run(const std::string& sql) {
+        auto opened = PgConnection::open(serverUri(), {});
+        if (!opened.ok()) {
+            ADD_FAILURE() << opened.failure().reason;
+            return;
+        }
+        if (auto done = opened.value()->execute(sql.c_str(), "managing test databases"); !done.ok())
+            ADD_FAILURE() << done.failure().reason;
+    }
+
+    std::string name_;
+    std::string uri_;
+};
 
 }  // namespace koblib::testing
 

@@ -1,0 +1,76 @@
+// The numbered migrations on a PostgreSQL store: a new store gets the whole
+// schema and its mark, and a migration that fails leaves nothing behind.
+
+#include <gtest/gtest.h>
+
+#include "Migrations.h"
+#include "PgServer.h"
+
+namespace koblib {
+namespace {
+
+std::string one(PgConnection& connection, const std::string& sql,
+                const std::vector<PgValue>& values = {}) {
+    auto result = connection.run(sql, values, "asking");
+    if (!result.ok()) return "(" + result.failure().reason + ")";
+    return result.value().rows() == 1 ? result.value().text(0, 0) : "(no row)";
+}
+
+TEST(PgMigrationTest, AnEmptyDatabaseGetsTheWholeSchemaAndItsMark) {
+    KOBLIB_NEED_SERVER();
+    testing::TestDatabase database;
+    auto connection = database.connect();
+    ASSERT_TRUE(connection);
+    const auto migrated = migrate(*connection, 0);
+    ASSERT_TRUE(migrated.ok()) << migrated.failure().reason;
+    EXPECT_EQ(one(*connection, "SELECT application_id || ' ' || schema_version FROM koblib_store"),
+              std::to_string(kStoreApplicationId) + " " + std::to_string(kSchemaVersion));
+    for (const char* index : {"grants_scope", "grants_lookup", "users_by_group",
+                              "control_security_by_procedure", "company_access_scope"}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(one(*connection, "SELECT count(*) FROM pg_indexes WHERE indexname = $1", {index}),
+                  "1");
+    }
+    EXPECT_EQ(one(*connection, "SELECT count(*) FROM pg_tables WHERE tablename = 'group_members'"),
+              "0");
+    // The schema's checks hold on this backend too.
+    const auto bad = connection->run(
+        "INSERT INTO grants (grantee_kind, grantee, may_add, may_change, may_delete, view_only)"
+        " VALUES ('everyone', 'ana', 1, 1, 1, 0)",
+        {}, "adding a grant");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.failure().kind, FailureKind::Refused);
+    // A store up to date has nothing to apply.
+    EXPECT_TRUE(migrate(*connection, kSchemaVersion).ok());
+}
+
+TEST(PgMigrationTest, TextsSortByTheirBytesWhateverTheDatabaseCollation) {
+    KOBLIB_NEED_SERVER();
+    // A collation that would put "a" before "B" and fold case.
+    testing::TestDatabase database("TEMPLATE template0 LOCALE_PROVIDER icu ICU_LOCALE 'en-US'");
+    auto connection = database.connect();
+    ASSERT_TRUE(connection && migrate(*connection, 0).ok());
+    for (const char* code : {"b", "B", "\xC3\xA9", "a"})
+        ASSERT_TRUE(
+            connection->run("INSERT INTO user_groups VALUES ($1, '')", {code}, "adding").ok());
+    EXPECT_EQ(one(*connection, "SELECT string_agg(code, ',' ORDER BY code) FROM user_groups"),
+              "B,a,b,\xC3\xA9");
+}
+
+TEST(PgMigrationTest, AMigrationThatFailsLeavesNothingBehind) {
+    KOBLIB_NEED_SERVER();
+    testing::TestDatabase database;
+    auto connection = database.connect();
+    ASSERT_TRUE(connection);
+    ASSERT_TRUE(connection->execute("CREATE TABLE users (someone_elses TEXT)", "making").ok());
+    const auto migrated = migrate(*connection, 0);
+    ASSERT_FALSE(migrated.ok());
+    EXPECT_NE(migrated.failure().reason.find("bringing its schema up to date"), std::string::npos);
+    EXPECT_EQ(one(*connection, "SELECT count(*) FROM pg_tables WHERE tablename = 'koblib_store'"),
+              "0");
+    EXPECT_EQ(one(*connection, "SELECT count(*) FROM pg_tables WHERE tablename = 'grants'"), "0");
+    EXPECT_TRUE(connection->usable());
+}
+
+}  // namespace
+}  // namespace koblib
