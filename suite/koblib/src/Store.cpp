@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "GrantUnion.h"
 #include "StoreLocation.h"
 #include "runtime/Text.h"
 
@@ -390,33 +391,15 @@ Outcome<std::optional<Rights>> Store::grantFor(std::string_view procedure,
     grantQuery_.bind(1, utf8(applicationCode(application)));
     grantQuery_.bind(2, utf8(userName(user)));
     grantQuery_.bind(3, utf8(nameKey(procedure)));
-    // Per grantee (user, group, everyone): the specificity of the grant kept
-    // so far, lower being more specific, and its rights.
-    constexpr int kNone = 4;
-    int kept[3] = {kNone, kNone, kNone};
-    Rights rights[3];
+    GrantUnion grants;
     int rc;
-    while ((rc = grantQuery_.step()) == SQLITE_ROW) {
-        const auto grantee = static_cast<std::size_t>(grantQuery_.integer(0));
-        // A grant naming the procedure counts before one naming the application.
-        const int specificity =
-            static_cast<int>(grantQuery_.integer(1) * 2 + grantQuery_.integer(2));
-        if (grantee >= 3 || specificity >= kept[grantee]) continue;
-        kept[grantee] = specificity;
-        rights[grantee] = {grantQuery_.integer(3) != 0, grantQuery_.integer(4) != 0,
-                           grantQuery_.integer(5) != 0, grantQuery_.integer(6) != 0};
-    }
+    while ((rc = grantQuery_.step()) == SQLITE_ROW)
+        grants.add(static_cast<int>(grantQuery_.integer(0)), grantQuery_.integer(1) != 0,
+                   grantQuery_.integer(2) != 0,
+                   {grantQuery_.integer(3) != 0, grantQuery_.integer(4) != 0,
+                    grantQuery_.integer(5) != 0, grantQuery_.integer(6) != 0});
     if (rc != SQLITE_DONE) return failure(rc, "reading a grant");
-    std::optional<Rights> all;
-    for (std::size_t g = 0; g < 3; ++g) {
-        if (kept[g] == kNone) continue;
-        if (!all) all = Rights{};
-        all->add = all->add || rights[g].add;
-        all->change = all->change || rights[g].change;
-        all->remove = all->remove || rights[g].remove;
-        all->viewOnly = all->viewOnly || rights[g].viewOnly;
-    }
-    return all;
+    return grants.rights();
 }
 
 Outcome<bool> Store::securityDefined(std::string_view procedure, std::string_view application) {
