@@ -9,6 +9,11 @@
 //   unrestricted control;
 // - LEERSPR's and KOBLIB_UserGroup's answers, and the grant query alone,
 //   for comparison.
+// - on PostgreSQL, when KOBLIB_TEST_PG_URI names a server (as under
+//   suite/koblib/tests/pg/start-server.sh), the same store copied into a
+//   database of its own: O_VERIFI's and LEERSCC's queries through a warm
+//   pool, with the median and the 99th percentile of single calls as
+//   counters (p50_us, p99_us).
 // The journal is off, as the calls' own cost is what is measured. Run with
 // --benchmark_repetitions=9 --benchmark_report_aggregates_only=true and read
 // the medians.
@@ -16,12 +21,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PgStore.h"
 #include "Security.h"
 #include "Store.h"
 
@@ -87,8 +96,10 @@ struct LargeStore {
                                                kApplication, koblib::ControlSetting::Disabled));
             return koblib::Done{};
         }));
-        security = std::make_unique<koblib::Security>(
-            koblib::Settings{path, koblib::StoreOrigin::Named, 1000, {}});
+        koblib::Settings settings;
+        settings.storePath = path;
+        settings.busyTimeoutMs = 1000;
+        security = std::make_unique<koblib::Security>(settings);
     }
     ~LargeStore() {
         security.reset();
@@ -165,6 +176,111 @@ void BM_UserGroup(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(security.userGroup(user(n++ % kUsers)));
 }
 BENCHMARK(BM_UserGroup);
+
+// The large store copied into a database of its own on the server, dropped
+// at exit; null when no server is named.
+struct LargePgStore {
+    LargePgStore() {
+        const char* server = std::getenv("KOBLIB_TEST_PG_URI");
+        if (!server) return;
+        serverUri = server;
+        // A name of digits made here, so it may be written into SQL.
+        name = "koblib_bench_" + std::to_string(::getpid());
+        admin("CREATE DATABASE " + name);
+        const std::string uri = serverUri.substr(0, serverUri.rfind('/') + 1) + name;
+        check(koblib::PgStore::create(uri, {}));
+        auto opened = koblib::PgStore::open(uri, {});
+        if (!opened.ok()) {
+            std::fprintf(stderr, "%s\n", opened.failure().reason.c_str());
+            std::exit(1);
+        }
+        store = std::move(opened.value());
+        check(store->copyIn(koblib::Store::open(largeStore().path, koblib::Opening::MustExist, 1000)
+                                .value()
+                                ->contents()
+                                .value()));
+    }
+    ~LargePgStore() {
+        if (!store) return;
+        store.reset();
+        admin("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+    }
+    void admin(const std::string& sql) const {
+        auto connection = koblib::PgConnection::open(serverUri, {});
+        if (!connection.ok()) {
+            std::fprintf(stderr, "%s\n", connection.failure().reason.c_str());
+            std::exit(1);
+        }
+        check(connection.value()->execute(sql.c_str(), "managing the benchmark's database"));
+    }
+
+    std::string serverUri, name;
+    std::unique_ptr<koblib::PgStore> store;
+};
+
+koblib::PgStore* largePgStore() {
+    static LargePgStore store;
+    return store.store.get();
+}
+
+// Times each call on its own, for the median and the 99th percentile.
+template <class Call>
+void timeEach(benchmark::State& state, Call call) {
+    std::vector<double> micros;
+    int n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        call(n++);
+        micros.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(micros.begin(), micros.end());
+    if (micros.empty()) return;
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+}
+
+void BM_PgVerify(benchmark::State& state) {
+    auto* store = largePgStore();
+    if (!store) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const auto asking = static_cast<Asking>(state.range(0));
+    store->grantFor("warm", kApplication, "the pool");
+    timeEach(state, [&](int n) {
+        const int u = n % kUsers;
+        const int g = u % kGroups;
+        const std::string asked = asking == OwnGrant     ? procedure((u * 13) % kProcedures)
+                                  : asking == GroupGrant ? procedure((g * 7 + 3) % kProcedures)
+                                                         : "Modulo:SinPermiso";
+        auto rights = store->grantFor(asked, kApplication, user(u));
+        if (!rights.ok() || rights.value().has_value() == (asking == Refused))
+            state.SkipWithError("a wrong answer");
+        benchmark::DoNotOptimize(rights);
+    });
+}
+BENCHMARK(BM_PgVerify)->ArgName("asking")->Arg(OwnGrant)->Arg(GroupGrant)->Arg(Refused);
+
+void BM_PgControlSecurity(benchmark::State& state) {
+    auto* store = largePgStore();
+    if (!store) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const bool stored = state.range(0) == 1;
+    store->groupOf("warm");
+    timeEach(state, [&](int n) {
+        const int g = n % kGroups;
+        const int p = stored ? (g + 4) % kProcedures : (g + 500) % kProcedures;
+        auto setting = store->controlSetting(group(g), "?Button4", procedure(p), kApplication);
+        if (!setting.ok() || setting.value().has_value() != stored)
+            state.SkipWithError("a wrong answer");
+        benchmark::DoNotOptimize(setting);
+    });
+}
+BENCHMARK(BM_PgControlSecurity)->ArgName("stored")->Arg(1)->Arg(0);
 
 }  // namespace
 
