@@ -156,6 +156,26 @@ Outcome<std::optional<std::string>> PgStore::groupOf(std::string_view user) {
                  "reading a user's group");
 }
 
+Outcome<Done> PgStore::recordProcedure(std::string_view procedure, std::string_view module,
+                                       std::string_view application,
+                                       std::string_view underscoreName) {
+    for (const auto& [kind, text] :
+         {std::pair{NameKind::Procedure, procedure}, std::pair{NameKind::Module, module},
+          std::pair{NameKind::Application, application},
+          std::pair{NameKind::UnderscoreName, underscoreName}})
+        if (auto why = refusal(kind, text)) return Failure{FailureKind::Refused, std::move(*why)};
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    auto done = lease.value()->run(
+        "INSERT INTO procedures (application, name_key, name, module, underscore_name)"
+        " VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
+        {utf8(applicationCode(application)), utf8(nameKey(procedure)), utf8(plainName(procedure)),
+         utf8(plainName(module)), utf8(plainName(underscoreName))},
+        "recording a procedure");
+    if (!done.ok()) return done.failure();
+    return Done{};
+}
+
 namespace {
 
 std::optional<std::string> fromUtf8OrNull(const PgResult& r, int row, int column) {

@@ -23,6 +23,7 @@
 
 #include "Outcome.h"
 #include "PgPool.h"
+#include "SecurityQueries.h"
 #include "StoreRows.h"
 
 namespace koblib {
@@ -33,7 +34,7 @@ struct ServerSettings {
     std::chrono::milliseconds backOff = std::chrono::seconds(1);
 };
 
-class PgStore {
+class PgStore final : public SecurityQueries {
   public:
     // Checks the store at `uri`, bringing an older schema up to date.
     static Outcome<std::unique_ptr<PgStore>> open(const std::string& uri,
@@ -43,13 +44,18 @@ class PgStore {
 
     // The queries of the security calls, answered as Store's are.
     Outcome<std::optional<Rights>> grantFor(std::string_view procedure,
-                                            std::string_view application, std::string_view user);
-    Outcome<bool> securityDefined(std::string_view procedure, std::string_view application);
+                                            std::string_view application,
+                                            std::string_view user) override;
+    Outcome<bool> securityDefined(std::string_view procedure,
+                                  std::string_view application) override;
     Outcome<std::optional<std::string>> controlSetting(std::string_view group,
                                                        std::string_view control,
                                                        std::string_view procedure,
-                                                       std::string_view application);
-    Outcome<std::optional<std::string>> groupOf(std::string_view user);
+                                                       std::string_view application) override;
+    Outcome<std::optional<std::string>> groupOf(std::string_view user) override;
+    Outcome<Done> recordProcedure(std::string_view procedure, std::string_view module,
+                                  std::string_view application,
+                                  std::string_view underscoreName) override;
 
     // Everything, in the order Store::contents gives, read at one moment.
     Outcome<StoreContents> contents();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Names.h"
+#include "StoreLocation.h"
 #include "kvor.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
@@ -41,6 +42,9 @@ void Security::failed(const Failure& failure) {
     // each one said would grow without end.
     if (failure.kind == FailureKind::Refused) return;
     if (!failure.passing()) store_.reset();
+    // A server out of reach is the pool's to try again, after its back-off;
+    // any other failure of the store means opening it afresh.
+    if (!failure.passing() && failure.kind != FailureKind::Unreachable) server_.reset();
     say(failure.reason);
 }
 
@@ -73,8 +77,49 @@ Outcome<Store*> Security::usableStore() {
     return store_.get();
 }
 
+Outcome<PgStore*> Security::usableServer() {
+    if (server_) return server_.get();
+    const auto now = std::chrono::steady_clock::now();
+    if (serverFailure_ && now - serverFailedAt_ < std::chrono::seconds(1)) return *serverFailure_;
+    ServerSettings server;
+    server.timeouts = {settings_.connectTimeoutMs, settings_.statementTimeoutMs};
+    server.poolSize = settings_.poolSize;
+    auto opened = PgStore::open(settings_.storePath, server);
+    if (!opened.ok()) {
+        serverFailure_ = opened.failure();
+        serverFailedAt_ = std::chrono::steady_clock::now();
+        failed(opened.failure());
+        return opened.failure();
+    }
+    serverFailure_.reset();
+    server_ = std::move(opened.value());
+    return server_.get();
+}
+
 template <class T>
-Outcome<T> Security::ask(const std::function<Outcome<T>(Store&)>& query) {
+Outcome<T> Security::ask(const std::function<Outcome<T>(SecurityQueries&)>& query) {
+    SecurityQueries* queries = nullptr;
+    if (namesServer(settings_.storePath)) {
+        auto server = usableServer();
+        if (!server.ok()) return server.failure();
+        queries = server.value();
+    } else {
+        auto store = usableStore();
+        if (!store.ok()) return store.failure();
+        queries = store.value();
+    }
+    auto answer = query(*queries);
+    if (!answer.ok()) failed(answer.failure());
+    return answer;
+}
+
+template <class T>
+Outcome<T> Security::askFile(const std::function<Outcome<T>(Store&)>& query) {
+    if (namesServer(settings_.storePath))
+        return Failure{FailureKind::Refused,
+                       "koblib: store " + describeStore(settings_.storePath) +
+                           " is a PostgreSQL server; KOBLIB's windows work on a file store only, "
+                           "so use koblib-admin for this store"};
     auto store = usableStore();
     if (!store.ok()) return store.failure();
     auto answer = query(*store.value());
@@ -91,8 +136,9 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
         std::lock_guard lock(mutex_);
         // No procedure is named: there is nothing a grant could allow.
         if (!plainName(procedure).empty()) {
-            const auto grant = ask<std::optional<Rights>>(
-                [&](Store& store) { return store.grantFor(procedure, application, user); });
+            const auto grant = ask<std::optional<Rights>>([&](SecurityQueries& store) {
+                return store.grantFor(procedure, application, user);
+            });
             failClosed = !grant.ok();
             if (grant.ok() && grant.value()) {
                 allowed = true;
@@ -115,8 +161,8 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
 
 std::string Security::procedureSecurity(std::string_view procedure, std::string_view application) {
     std::lock_guard lock(mutex_);
-    const auto defined =
-        ask<bool>([&](Store& store) { return store.securityDefined(procedure, application); });
+    const auto defined = ask<bool>(
+        [&](SecurityQueries& store) { return store.securityDefined(procedure, application); });
     const std::string answer(!defined.ok()     ? kClosedProcedureSecurity
                              : defined.value() ? "1"
                                                : "0");
@@ -131,8 +177,9 @@ std::string Security::controlSecurity(std::string_view group, std::string_view c
                                       std::string_view procedure, std::string_view application,
                                       int option) {
     std::lock_guard lock(mutex_);
-    const auto setting = ask<std::optional<std::string>>(
-        [&](Store& store) { return store.controlSetting(group, control, procedure, application); });
+    const auto setting = ask<std::optional<std::string>>([&](SecurityQueries& store) {
+        return store.controlSetting(group, control, procedure, application);
+    });
     std::string answer(!setting.ok() ? kClosedControlSecurity : kUnrestricted);
     if (setting.ok() && setting.value()) answer = rt::FixedText<2>(*setting.value()).view();
     rt::journal("LEERSCC", {{"group", group},
@@ -152,7 +199,7 @@ void Security::record(std::string_view procedure, std::string_view module,
     std::string refused;
     // A procedure without a name is nothing the tools could know.
     if (!plainName(procedure).empty()) {
-        const auto done = ask<Done>([&](Store& store) {
+        const auto done = ask<Done>([&](SecurityQueries& store) {
             return store.recordProcedure(procedure, module, application, underscoreName);
         });
         recorded = done.ok();
@@ -169,8 +216,8 @@ void Security::record(std::string_view procedure, std::string_view module,
 
 std::optional<std::string> Security::userGroup(std::string_view user) {
     std::lock_guard lock(mutex_);
-    const auto group =
-        ask<std::optional<std::string>>([&](Store& store) { return store.groupOf(user); });
+    const auto group = ask<std::optional<std::string>>(
+        [&](SecurityQueries& store) { return store.groupOf(user); });
     std::optional<std::string> answer;
     if (group.ok() && group.value())
         answer = std::string(rt::FixedText<kGroupWidth>(*group.value()).view());
@@ -186,12 +233,12 @@ Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
                                                   std::string_view user) {
     std::lock_guard lock(mutex_);
     return ask<std::optional<Rights>>(
-        [&](Store& store) { return store.grantFor(procedure, application, user); });
+        [&](SecurityQueries& store) { return store.grantFor(procedure, application, user); });
 }
 
 Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application) {
     std::lock_guard lock(mutex_);
-    return ask<Definition>([&](Store& store) -> Outcome<Definition> {
+    return askFile<Definition>([&](Store& store) -> Outcome<Definition> {
         Definition definition;
         definition.readOnly = store.readOnly();
         const auto secured = store.securityDefined(procedure, application);
@@ -210,7 +257,7 @@ Outcome<Definition> Security::definition(std::string_view procedure, std::string
 Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_view application,
                                        bool secured, const std::vector<ControlChange>& changes) {
     std::lock_guard lock(mutex_);
-    auto saved = ask<Done>([&](Store& store) {
+    auto saved = askFile<Done>([&](Store& store) {
         return store.transaction([&]() -> Outcome<Done> {
             auto done = store.setProcedureSecurity(procedure, application, secured);
             for (const auto& change : changes) {
@@ -236,7 +283,7 @@ Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_v
 
 Outcome<CompanyList> Security::companies(std::string_view user) {
     std::lock_guard lock(mutex_);
-    return ask<CompanyList>([&](Store& store) -> Outcome<CompanyList> {
+    return askFile<CompanyList>([&](Store& store) -> Outcome<CompanyList> {
         auto reach = store.companyReach(user);
         if (!reach.ok()) return reach.failure();
         return CompanyList{store.readOnly(), std::move(reach.value())};
@@ -247,7 +294,7 @@ Outcome<Done> Security::setCompanyAccess(std::string_view user,
                                          const std::vector<std::pair<std::string, bool>>& access) {
     std::lock_guard lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
-    auto saved = ask<Done>([&](Store& store) {
+    auto saved = askFile<Done>([&](Store& store) {
         return store.transaction([&]() -> Outcome<Done> {
             Outcome<Done> done = Done{};
             for (const auto& [company, allowed] : access) {

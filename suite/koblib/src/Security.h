@@ -7,6 +7,11 @@
 // standard error and in the journal, and tries again on the next call. A
 // store once opened is never created again, even the per-user default.
 //
+// A store setting that is a postgresql:// URI makes the exported calls ask
+// that server, through a pool that recovers by itself once the server is
+// back; after a failure to open it, the calls within the back-off answer
+// closed without asking. KOBLIB's own windows work on a file store only.
+//
 // Every call writes one journal line with the exported name, the arguments
 // and the answer; every change made through the windows writes one too. All
 // calls are thread-safe: one connection, one mutex.
@@ -15,6 +20,7 @@
 // leave KVOR's globals alone: a menu on another thread may be reading the
 // four rights between its O_VERIFI and its use of them.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PgStore.h"
 #include "Settings.h"
 #include "Store.h"
 
@@ -92,13 +99,18 @@ class Security {
                                    const std::vector<std::pair<std::string, bool>>& access);
 
   private:
-    // Runs a query on the store; the failure, when the store failed, after
-    // saying why. Called with mutex_ held.
+    // Runs a query on the store, of either backend; the failure, when the
+    // store failed, after saying why. Called with mutex_ held.
     template <class T>
-    Outcome<T> ask(const std::function<Outcome<T>(Store&)>& query);
+    Outcome<T> ask(const std::function<Outcome<T>(SecurityQueries&)>& query);
+    // The same for what only a file store does. Called with mutex_ held.
+    template <class T>
+    Outcome<T> askFile(const std::function<Outcome<T>(Store&)>& query);
     // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
     Outcome<Store*> usableStore();
+    // The server store, open, or why not (said already). Called with mutex_ held.
+    Outcome<PgStore*> usableServer();
     // Drops the connection unless the failure passes, and says why once.
     void failed(const Failure& failure);
     void say(const std::string& reason);
@@ -106,6 +118,9 @@ class Security {
     const Settings settings_;
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
+    std::unique_ptr<PgStore> server_;
+    std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
+    std::chrono::steady_clock::time_point serverFailedAt_;
     bool openedOnce_ = false;
     bool settingsSaid_ = false;
     std::set<std::string> said_;

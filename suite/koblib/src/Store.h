@@ -39,6 +39,7 @@
 #include "Migrations.h"
 #include "Names.h"
 #include "Outcome.h"
+#include "SecurityQueries.h"
 #include "Statement.h"
 #include "StoreRows.h"
 
@@ -61,7 +62,7 @@ struct CompanyReach {
     bool everyone = false;  // every user's access
 };
 
-class Store {
+class Store final : public SecurityQueries {
   public:
     static constexpr int kSchemaVersion = koblib::kSchemaVersion;
     static constexpr std::int32_t kApplicationId = kStoreApplicationId;
@@ -74,7 +75,7 @@ class Store {
     // read it. Missing parent folders are created.
     static Outcome<Done> create(const std::string& path, Contents contents);
 
-    ~Store();
+    ~Store() override;
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
@@ -92,15 +93,17 @@ class Store {
     // every procedure, then one naming the application beats one for every
     // application. No value when no grant applies.
     Outcome<std::optional<Rights>> grantFor(std::string_view procedure,
-                                            std::string_view application, std::string_view user);
-    Outcome<bool> securityDefined(std::string_view procedure, std::string_view application);
+                                            std::string_view application,
+                                            std::string_view user) override;
+    Outcome<bool> securityDefined(std::string_view procedure,
+                                  std::string_view application) override;
     // The two characters stored for the control, if any.
     Outcome<std::optional<std::string>> controlSetting(std::string_view group,
                                                        std::string_view control,
                                                        std::string_view procedure,
-                                                       std::string_view application);
+                                                       std::string_view application) override;
     // The group the user belongs to, if any.
-    Outcome<std::optional<std::string>> groupOf(std::string_view user);
+    Outcome<std::optional<std::string>> groupOf(std::string_view user) override;
 
     // Queries of the definition windows and the tools.
     Outcome<std::vector<Group>> groups();
@@ -116,7 +119,8 @@ class Store {
     //
     // Records a procedure once; recording it again changes nothing.
     Outcome<Done> recordProcedure(std::string_view procedure, std::string_view module,
-                                  std::string_view application, std::string_view underscoreName);
+                                  std::string_view application,
+                                  std::string_view underscoreName) override;
     // Adds a group, or gives an existing one the new description.
     Outcome<Done> addGroup(std::string_view code, std::string_view description);
     // Removes a group with its grants and control settings; refused while

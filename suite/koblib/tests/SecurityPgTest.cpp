@@ -1,0 +1,125 @@
+// The exported calls' answers from a PostgreSQL store: every call asks the
+// server, so another desk's change is the next answer; a server that stops
+// gets the fail-closed answers and one message, and the rights come back by
+// themselves once it is up again.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "PgServer.h"
+#include "PgStore.h"
+#include "Security.h"
+#include "StoreLocation.h"
+#include "StoreSettings.h"
+#include "kvor.h"
+
+namespace koblib {
+namespace {
+
+using ::testing::HasSubstr;
+
+Rights rightsInKvor() {
+    return {KVOR_GetByte(KOB_A_ADI) == 1, KVOR_GetByte(KOB_A_MOD) == 1,
+            KVOR_GetByte(KOB_A_BOR) == 1, KVOR_GetByte(KOB_A_VERONLY) == 1};
+}
+
+class SecurityPgTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        KOBLIB_NEED_SERVER();
+        database_ = std::make_unique<testing::TestDatabase>();
+        ASSERT_TRUE(PgStore::create(database_->uri(), {}).ok());
+        desk_ = database_->connect();
+        ASSERT_TRUE(desk_);
+        change("INSERT INTO user_groups VALUES ('ADM', '')");
+        change("INSERT INTO users VALUES ('ana', 'ADM'), ('luis', NULL)");
+        change(
+            "INSERT INTO grants VALUES ('user', 'ana', 'TEZRA', $1, 'Tezra:TreeApp', 1, 0, 1, 0)",
+            {nameKey("Tezra:TreeApp")});
+        change("INSERT INTO control_security VALUES ('TEZRA', 'ADM', $1, 'x', $2, 'x', '1D')",
+               {nameKey("Tezra:TreeApp"), nameKey("?loc:find")});
+        Settings settings = testing::storeSettings(database_->uri(), 1000);
+        settings.connectTimeoutMs = 2000;
+        settings.statementTimeoutMs = 2000;
+        security_ = std::make_unique<Security>(settings);
+    }
+
+    // Another desk's change, made straight on the server.
+    void change(const char* sql, const std::vector<PgValue>& values = {}) {
+        const auto done = desk_->run(sql, values, "changing");
+        ASSERT_TRUE(done.ok()) << done.failure().reason;
+    }
+
+    std::unique_ptr<testing::TestDatabase> database_;
+    std::unique_ptr<PgConnection> desk_;
+    std::unique_ptr<Security> security_;
+};
+
+TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAnotherDesksChangeAtOnce) {
+    EXPECT_EQ(security_->verify("TEZRA:TREEAPP", "TEZRA", "ana"), 1);
+    EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
+    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
+    EXPECT_EQ(security_->controlSecurity("ADM", "?LOC:FIND", "Tezra:TreeApp", "TEZRA", -1), "1D");
+    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "0");
+    EXPECT_EQ(security_->userGroup("ana"), "ADM ");
+
+    change("INSERT INTO grants VALUES ('user', 'luis', NULL, NULL, NULL, 0, 0, 0, 1)");
+    change("INSERT INTO procedure_security VALUES ('TEZRA', $1, 'Tezra:TreeApp')",
+           {nameKey("Tezra:TreeApp")});
+    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 1);
+    EXPECT_EQ(rightsInKvor(), (Rights{false, false, false, true}));
+    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
+    change("DELETE FROM grants WHERE grantee = 'luis'");
+    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
+
+    security_->record("Polit:Definici\xF3n", "POLIT", "TEZRA", "O_POLDEF");
+    const auto named = desk_->run("SELECT name FROM procedures", {}, "reading");
+    ASSERT_TRUE(named.ok());
+    ASSERT_EQ(named.value().rows(), 1);
+    EXPECT_EQ(named.value().text(0, 0), "Polit:Definici\xC3\xB3n");
+}
+
+TEST_F(SecurityPgTest, AStoppedServerFailsClosedSayingWhyOnceAndIsUsedAgainWhenBack) {
+    if (!std::getenv("KOBLIB_TEST_PG_CTL")) GTEST_SKIP() << "KOBLIB_TEST_PG_CTL is not set";
+    ASSERT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+    desk_.reset();
+    ASSERT_TRUE(testing::controlServer("stop -m fast"));
+    ::testing::internal::CaptureStderr();
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+        EXPECT_EQ(rightsInKvor(), Rights{});
+        EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
+        EXPECT_EQ(security_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", -1),
+                  "1 ");
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const bool started = testing::controlServer("start");
+    ASSERT_TRUE(started);
+    EXPECT_THAT(said, HasSubstr("koblib: store " + describeStore(database_->uri()) + " "));
+    EXPECT_THAT(said, HasSubstr("cannot be reached"));
+    // Each reason once, however many calls met it.
+    std::size_t lines = 0;
+    for (char c : said) lines += c == '\n';
+    EXPECT_LE(lines, 2u) << said;
+
+    // The pool tries again after its back-off; no new Security is made.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    int answer = 0;
+    while ((answer = security_->verify("Tezra:TreeApp", "TEZRA", "ana")) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
+}
+
+TEST_F(SecurityPgTest, TheWindowsSayTheyNeedAFileStore) {
+    const auto definition = security_->definition("Tezra:TreeApp", "TEZRA");
+    ASSERT_FALSE(definition.ok());
+    EXPECT_THAT(definition.failure().reason, HasSubstr("KOBLIB's windows work on a file store"));
+}
+
+}  // namespace
+}  // namespace koblib
