@@ -12,4 +12,5 @@ cmake --build --preset "$preset"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 exclude=()
 [[ $preset == tsan ]] && exclude=(--label-exclude qt)
-ctest --preset "$preset" "${exclude[@]}"
+# The security store's tests also run against a throwaway PostgreSQL server.
+suite/koblib/tests/pg/start-server.sh ctest --preset "$preset" "${exclude[@]}"
