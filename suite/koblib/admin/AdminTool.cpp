@@ -1,5 +1,10 @@
 #include "AdminTool.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +15,7 @@
 
 #include "ExportFile.h"
 #include "Names.h"
+#include "PgStore.h"
 #include "Settings.h"
 #include "Store.h"
 #include "StoreLocation.h"
@@ -21,8 +27,9 @@ namespace {
 
 // The arguments of one command, in Windows-1252, and where to write.
 struct Call {
-    Store* store = nullptr;  // null for create
-    std::string storePath;   // UTF-8
+    Store* store = nullptr;     // null for create, copy and a server store
+    PgStore* server = nullptr;  // a server store, for the commands that work on one
+    std::string storePath;      // UTF-8
     std::vector<std::string> args;
     std::ostream& out;
 };
@@ -94,6 +101,91 @@ Said said(const Outcome<Done>& done, std::string what) {
     return what;
 }
 
+// Applies each row through the store's own changes, so that a row a store
+// would refuse is refused naming its line. Call inside a transaction.
+Outcome<Done> applyEntries(Store& store, const std::vector<ExportEntry>& entries,
+                           const std::string& file) {
+    for (const auto& entry : entries) {
+        const Outcome<Done> applied = std::visit(
+            [&](const auto& row) -> Outcome<Done> {
+                using Row = std::decay_t<decltype(row)>;
+                if constexpr (std::is_same_v<Row, Group>)
+                    return store.addGroup(row.code, row.description);
+                else if constexpr (std::is_same_v<Row, User>)
+                    return store.addUser(row.name, row.group);
+                else if constexpr (std::is_same_v<Row, Grant>)
+                    return store.grant(row.scope, row.rights);
+                else if constexpr (std::is_same_v<Row, KnownProcedure>)
+                    return store.recordProcedure(row.name, row.module, row.application,
+                                                 row.underscoreName);
+                else if constexpr (std::is_same_v<Row, SecuredProcedure>)
+                    return store.setProcedureSecurity(row.procedure, row.application, true);
+                else if constexpr (std::is_same_v<Row, ControlRule>)
+                    return store.setControlText(row.group, row.control, row.procedure,
+                                                row.application, row.setting);
+                else if constexpr (std::is_same_v<Row, Company>)
+                    return store.addCompany(row.code, row.name);
+                else
+                    return store.allowCompany(row.user, row.company);
+            },
+            entry.row);
+        if (!applied.ok()) {
+            Failure f = applied.failure();
+            if (f.kind == FailureKind::Refused && entry.line > 0)
+                f.reason = "koblib: line " + std::to_string(entry.line) + " of " + file + ": " +
+                           f.reason.substr(f.reason.rfind("koblib: ", 0) == 0 ? 8 : 0);
+            return f;
+        }
+    }
+    return Done{};
+}
+
+// A store's rows as entries of no line, in the order an export has them.
+std::vector<ExportEntry> entriesOf(const StoreContents& contents) {
+    std::vector<ExportEntry> entries;
+    auto add = [&](const auto& rows) {
+        for (const auto& row : rows) entries.push_back({0, row});
+    };
+    add(contents.groups);
+    add(contents.users);
+    add(contents.grants);
+    add(contents.procedures);
+    add(contents.secured);
+    add(contents.controls);
+    add(contents.companies);
+    add(contents.access);
+    return entries;
+}
+
+// The rows as a store holds them once its rules took them: applied to a
+// scratch SQLite store of our own, removed afterwards. A server store is
+// then given them whole, so it keeps the same rules.
+Outcome<StoreContents> checkedContents(const std::vector<ExportEntry>& entries,
+                                       const std::string& file) {
+    const char* base = std::getenv("TMPDIR");
+    std::string folder = std::string(base && *base ? base : "/tmp") + "/koblib-admin.XXXXXX";
+    if (!::mkdtemp(folder.data())) return usage("koblib-admin: cannot make a scratch folder");
+    // SQLite's files beside the store go with it.
+    struct Remove {
+        std::string folder;
+        ~Remove() {
+            for (const char* file :
+                 {"/scratch.sqlite", "/scratch.sqlite-wal", "/scratch.sqlite-shm"})
+                ::unlink((folder + file).c_str());
+            ::rmdir(folder.c_str());
+        }
+    } remove{folder};
+    const std::string path = folder + "/scratch.sqlite";
+    if (auto made = Store::create(path, Contents::Empty); !made.ok()) return made.failure();
+    auto opened = Store::open(path, Opening::MustExist, 0);
+    if (!opened.ok()) return opened.failure();
+    Store& scratch = *opened.value();
+    if (auto done = scratch.transaction([&] { return applyEntries(scratch, entries, file); });
+        !done.ok())
+        return done.failure();
+    return scratch.contents();
+}
+
 Said importFile(Call& call) {
     const std::string& file = call.args[0];
     std::ifstream in(file, std::ios::binary);
@@ -103,48 +195,84 @@ Said importFile(Call& call) {
     auto entries = readExport(text);
     if (!entries.ok())
         return Failure{FailureKind::Refused, entries.failure().reason + " (in " + file + ")"};
+    const std::string done =
+        "imported " + std::to_string(entries.value().size()) + " rows from " + file;
+    if (call.server) {
+        auto checked = checkedContents(entries.value(), file);
+        if (!checked.ok()) return checked.failure();
+        return said(call.server->replaceWith(checked.value()), done);
+    }
     Store& store = *call.store;
-    auto done = store.transaction([&]() -> Outcome<Done> {
+    return said(store.transaction([&]() -> Outcome<Done> {
         if (auto emptied = store.removeEverything(); !emptied.ok()) return emptied;
-        for (const auto& entry : entries.value()) {
-            const Outcome<Done> applied = std::visit(
-                [&](const auto& row) -> Outcome<Done> {
-                    using Row = std::decay_t<decltype(row)>;
-                    if constexpr (std::is_same_v<Row, Group>)
-                        return store.addGroup(row.code, row.description);
-                    else if constexpr (std::is_same_v<Row, User>)
-                        return store.addUser(row.name, row.group);
-                    else if constexpr (std::is_same_v<Row, Grant>)
-                        return store.grant(row.scope, row.rights);
-                    else if constexpr (std::is_same_v<Row, KnownProcedure>)
-                        return store.recordProcedure(row.name, row.module, row.application,
-                                                     row.underscoreName);
-                    else if constexpr (std::is_same_v<Row, SecuredProcedure>)
-                        return store.setProcedureSecurity(row.procedure, row.application, true);
-                    else if constexpr (std::is_same_v<Row, ControlRule>)
-                        return store.setControlText(row.group, row.control, row.procedure,
-                                                    row.application, row.setting);
-                    else if constexpr (std::is_same_v<Row, Company>)
-                        return store.addCompany(row.code, row.name);
-                    else
-                        return store.allowCompany(row.user, row.company);
-                },
-                entry.row);
-            if (!applied.ok()) {
-                Failure f = applied.failure();
-                if (f.kind == FailureKind::Refused)
-                    f.reason = "koblib: line " + std::to_string(entry.line) + " of " + file + ": " +
-                               f.reason.substr(f.reason.rfind("koblib: ", 0) == 0 ? 8 : 0);
-                return f;
-            }
-        }
-        return Done{};
-    });
-    return said(done, "imported " + std::to_string(entries.value().size()) + " rows from " + file);
+        return applyEntries(store, entries.value(), file);
+    }),
+                done);
+}
+
+ServerSettings serverSettings(const Settings& settings) {
+    ServerSettings server;
+    server.timeouts = {settings.connectTimeoutMs, settings.statementTimeoutMs};
+    server.poolSize = 1;
+    return server;
+}
+
+Outcome<StoreContents> contentsAt(const std::string& location, const Settings& settings) {
+    if (namesServer(location)) {
+        auto opened = PgStore::open(location, serverSettings(settings));
+        if (!opened.ok()) return opened.failure();
+        return opened.value()->contents();
+    }
+    auto opened = Store::open(location, Opening::MustExist, settings.busyTimeoutMs);
+    if (!opened.ok()) return opened.failure();
+    return opened.value()->contents();
+}
+
+bool isEmpty(const StoreContents& c) {
+    return c.groups.empty() && c.users.empty() && c.grants.empty() && c.procedures.empty() &&
+           c.secured.empty() && c.controls.empty() && c.companies.empty() && c.access.empty();
+}
+
+// Copies a whole store into one that holds nothing yet; a target with no
+// store at all is made first.
+Said copyStores(Call& call) {
+    const Settings settings = readSettings();
+    const std::string& from = call.args[0];
+    const std::string& to = call.args[1];
+    const auto contents = contentsAt(from, settings);
+    if (!contents.ok()) return contents.failure();
+    const std::string done = "copied " + describeStore(from) + " to " + describeStore(to);
+    const Failure notEmpty{FailureKind::Refused,
+                           "koblib-admin: " + describeStore(to) +
+                               " is not empty; a store is only copied into an empty one"};
+    if (namesServer(to)) {
+        if (auto made = PgStore::create(to, serverSettings(settings).timeouts);
+            !made.ok() && made.failure().kind != FailureKind::Refused)
+            return made.failure();
+        auto target = PgStore::open(to, serverSettings(settings));
+        if (!target.ok()) return target.failure();
+        auto copied = target.value()->copyIn(contents.value());
+        if (!copied.ok() && copied.failure().kind == FailureKind::Refused) return notEmpty;
+        return said(copied, done);
+    }
+    struct stat there {};
+    if (::stat(to.c_str(), &there) != 0 && errno == ENOENT)
+        if (auto made = Store::create(to, Contents::Empty); !made.ok()) return made.failure();
+    auto target = Store::open(to, Opening::MustExist, settings.busyTimeoutMs);
+    if (!target.ok()) return target.failure();
+    Store& store = *target.value();
+    // Read outside the change, which holds the write lock: a copy races no
+    // other writer of a store nobody uses yet.
+    const auto held = store.contents();
+    if (!held.ok()) return held.failure();
+    if (!isEmpty(held.value())) return notEmpty;
+    return said(
+        store.transaction([&] { return applyEntries(store, entriesOf(contents.value()), from); }),
+        done);
 }
 
 Said exportTo(Call& call) {
-    const auto contents = call.store->contents();
+    const auto contents = call.server ? call.server->contents() : call.store->contents();
     if (!contents.ok()) return contents.failure();
     const std::string text = writeExport(contents.value());
     const std::string& file = call.args.empty() ? std::string("-") : call.args[0];
@@ -172,11 +300,21 @@ Said exportTo(Call& call) {
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"create", "", "Creates an empty store at the path; nothing may be there yet.", 0, 0, true,
+        {"create", "",
+         "Creates an empty store at the path, or in the database a postgresql:// URI names;\n"
+         "no store may be there yet.",
+         0, 0, true,
          [](Call& c) -> Said {
-             return said(Store::create(c.storePath, Contents::Empty),
+             const Settings settings = readSettings();
+             return said(namesServer(c.storePath)
+                             ? PgStore::create(c.storePath, serverSettings(settings).timeouts)
+                             : Store::create(c.storePath, Contents::Empty),
                          "created an empty store at " + describeStore(c.storePath));
          }},
+        {"copy", "FROM TO",
+         "Copies the whole store at FROM to TO, each a path or a postgresql:// URI. TO must\n"
+         "hold nothing yet; where there is no store at TO, an empty one is made first.",
+         2, 2, true, copyStores},
         {"list", "", "Lists everything in the store, in the form export writes.", 0, 0, false,
          [](Call& c) -> Said {
              c.args.clear();
@@ -396,7 +534,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     std::vector<std::string> args;
     for (; at < arguments.size(); ++at) {
         // File names stay as the system gives them; names become Windows-1252.
-        if (name == "import" || name == "export") {
+        if (name == "import" || name == "export" || name == "copy") {
             args.push_back(arguments[at]);
             continue;
         }
@@ -443,8 +581,28 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
                                      {"problem", rt::fromUtf8(problem)}});
     };
 
+    const bool server = namesServer(path);
+    const bool onServer = name == "create" || name == "list" || name == "export" ||
+                          name == "import" || name == "copy";
+    if (server && !onServer) {
+        const std::string reason = "koblib-admin: " + name +
+                                   " does not work on a PostgreSQL "
+                                   "store yet; export it, change the file and import it";
+        err_ << reason << "\n";
+        record(false, reason);
+        return finish(kFailed);
+    }
     std::unique_ptr<Store> store;
-    if (name != "create") {
+    std::unique_ptr<PgStore> serverStore;
+    if (server && name != "create" && name != "copy") {
+        auto opened = PgStore::open(path, serverSettings(settings));
+        if (!opened.ok()) {
+            err_ << opened.failure().reason << "\n";
+            record(false, opened.failure().reason);
+            return finish(kFailed);
+        }
+        serverStore = std::move(opened.value());
+    } else if (!server && name != "create" && name != "copy") {
         auto opened = Store::open(path, Opening::MustExist, settings.busyTimeoutMs);
         if (!opened.ok()) {
             err_ << opened.failure().reason << "\n";
@@ -453,7 +611,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         }
         store = std::move(opened.value());
     }
-    Call call{store.get(), path, args, out_};
+    Call call{store.get(), serverStore.get(), path, args, out_};
     const Said result = command->run(call);
     if (!result.ok()) {
         std::string reason = result.failure().reason;

@@ -299,7 +299,16 @@ Outcome<StoreContents> PgStore::contents() {
 }
 
 Outcome<Done> PgStore::copyIn(const StoreContents& from) {
-    constexpr std::string_view doing = "copying a store into it";
+    return write(from, false);
+}
+
+Outcome<Done> PgStore::replaceWith(const StoreContents& from) {
+    return write(from, true);
+}
+
+Outcome<Done> PgStore::write(const StoreContents& from, bool replacing) {
+    const std::string_view doing =
+        replacing ? "replacing what it holds" : "copying a store into it";
     auto lease = pool_.acquire();
     if (!lease.ok()) return lease.failure();
     PgConnection& c = *lease.value();
@@ -308,6 +317,14 @@ Outcome<Done> PgStore::copyIn(const StoreContents& from) {
     // No other program may add rows between the check and the copy.
     if (auto locked = c.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing); !locked.ok())
         return locked;
+    // Rows that refer to others go first.
+    if (replacing)
+        for (const char* table :
+             {"company_access", "companies", "control_security", "procedure_security", "procedures",
+              "grants", "users", "user_groups"}) {
+            const std::string sql = std::string("DELETE FROM ") + table;  // our own table names
+            if (auto emptied = c.execute(sql.c_str(), doing); !emptied.ok()) return emptied;
+        }
     auto rows = c.run(
         "SELECT (SELECT count(*) FROM user_groups) + (SELECT count(*) FROM users)"
         " + (SELECT count(*) FROM grants) + (SELECT count(*) FROM procedures)"

@@ -62,9 +62,12 @@ class PgStore final : public SecurityQueries {
     // Writes everything another store holds into this one, which must hold
     // nothing yet: all of it in one transaction, or, on any failure, none.
     Outcome<Done> copyIn(const StoreContents& contents);
+    // Replaces everything this store holds with `contents`, as one change.
+    Outcome<Done> replaceWith(const StoreContents& contents);
 
   private:
     PgStore(const std::string& uri, const ServerSettings& settings);
+    Outcome<Done> write(const StoreContents& contents, bool replacing);
     // One query's first row's first column, or no value when it gave no row.
     Outcome<std::optional<std::string>> first(const std::string& sql,
                                               const std::vector<PgValue>& values,

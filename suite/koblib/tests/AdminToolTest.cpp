@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AdminRun.h"
+#include "PgServer.h"
 #include "Security.h"
 #include "StoreSettings.h"
 #include "TempFolder.h"
@@ -280,11 +281,15 @@ TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows)
         line.insert(line.end(), command.begin(), command.end());
         const auto result = runAdmin(line);
         EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(result.err, HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib"));
+        if (command.front() != "add-group") {
+            EXPECT_THAT(result.err,
+                        HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib "));
+        }
         EXPECT_THAT(result.err + result.out, Not(HasSubstr("s3cret")));
     }
     EXPECT_THAT(testing::contentsOf(journal), Not(HasSubstr("s3cret")));
     EXPECT_FALSE(std::filesystem::exists("postgresql:"));
+    EXPECT_THAT(testing::contentsOf(journal), HasSubstr("postgresql://desk@127.0.0.1:1/koblib"));
 }
 
 TEST_F(AdminToolTest, HostileNamesStayData) {
@@ -457,6 +462,108 @@ TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
     ::chmod(folder_.path().c_str(), 0755);
     EXPECT_EQ(closed.status, 1);
     EXPECT_THAT(closed.err, HasSubstr("can only be read, and its folder cannot be written either"));
+}
+
+}  // namespace
+}  // namespace koblib
+
+namespace koblib {
+namespace {
+
+// koblib-admin on a PostgreSQL store, beside a file store.
+class AdminPgTest : public AdminToolTest {
+  protected:
+    void SetUp() override {
+        KOBLIB_NEED_SERVER();
+        AdminToolTest::SetUp();
+        database_ = std::make_unique<testing::TestDatabase>();
+        must({"add-group", "ADM", "Administraci\xC3\xB3n"});
+        // UTF-8 on the command line, Windows-1252 in the suite, including
+        // the five bytes Windows-1252 leaves undefined (as C1 code points).
+        must({"add-user",
+              "Pe\xC3\xB1"
+              "a \xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+              "ADM"});
+        must({"add-user", "o'brien; --%"});
+        must({"grant", "group:ADM", "TEZRA", "Polit:Definici\xC3\xB3n", "add,change"});
+        must({"grant", "everyone", "*", "*", "view-only"});
+        must({"control", "ADM", "TEZRA", "Polit:Definici\xC3\xB3n", "?Bot\xC3\xB3n", "hidden"});
+        must({"add-company", "01",
+              "Compa\xC3\xB1\xC3\xAD"
+              "a"});
+        must({"allow-company", "everyone", "01"});
+    }
+
+    AdminResult on(const std::string& store, std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--store", store});
+        return runAdmin(arguments);
+    }
+
+    std::unique_ptr<testing::TestDatabase> database_;
+};
+
+TEST_F(AdminPgTest, ACopyToPostgresqlAndBackGivesAnIdenticalExport) {
+    const auto there = admin({"copy", path_, database_->uri()});
+    ASSERT_EQ(there.status, 0) << there.err;
+    const std::string back = folder_ / "back.sqlite";
+    const auto home = runAdmin({"copy", database_->uri(), back});
+    ASSERT_EQ(home.status, 0) << home.err;
+    const std::string original = listed();
+    // The export is UTF-8: the five undefined bytes come back as C1 code points.
+    EXPECT_THAT(original,
+                HasSubstr("user \"Pe\xC3\xB1"
+                          "a \xE2\x82\xAC\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\" \"ADM\""));
+    EXPECT_EQ(on(database_->uri(), {"list"}).out, original);
+    EXPECT_EQ(on(back, {"list"}).out, original);
+}
+
+TEST_F(AdminPgTest, ACopyIntoAStoreThatHoldsAnythingIsRefused) {
+    ASSERT_EQ(admin({"copy", path_, database_->uri()}).status, 0);
+    const std::string other = folder_ / "other.sqlite";
+    ASSERT_EQ(on(other, {"create"}).status, 0);
+    ASSERT_EQ(on(other, {"add-group", "X"}).status, 0);
+    for (const std::string& target : {database_->uri(), other}) {
+        SCOPED_TRACE(target);
+        const std::string before = on(target, {"list"}).out;
+        const auto again = runAdmin({"copy", path_, target});
+        EXPECT_EQ(again.status, 1);
+        EXPECT_THAT(again.err, HasSubstr("is not empty"));
+        EXPECT_EQ(on(target, {"list"}).out, before);
+    }
+}
+
+// Two processes on one server: what koblib-admin writes is what this
+// process's next O_VERIFI answers.
+TEST_F(AdminPgTest, AChangeMadeByTheToolIsTheHostsNextAnswer) {
+    ASSERT_EQ(on(database_->uri(), {"create"}).status, 0);
+    Settings settings = testing::storeSettings(database_->uri(), 1000);
+    Security host(settings);
+    EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 0);  // an empty store
+    const std::string file = folder_ / "store.txt";
+    ASSERT_EQ(admin({"export", file}).status, 0);
+    const auto imported = on(database_->uri(), {"import", file});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 1);
+    EXPECT_EQ(host.verify("POLIT:DEFINICI\xD3N", "TEZRA",
+                          "Pe\xF1"
+                          "a \x80\x81\x8D\x8F\x90\x9D"),
+              1);
+    EXPECT_EQ(host.controlSecurity("ADM", "?BOT\xD3N", "Polit:Definici\xF3n", "TEZRA", 0), "1 ");
+    EXPECT_EQ(on(database_->uri(), {"list"}).out, listed());
+
+    // A file with an error changes nothing on the server either.
+    testing::writeFile(file, "koblib-store 1\nuser \"nadie\" \"NOPE\"\n");
+    const auto refused = on(database_->uri(), {"import", file});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("line 2"));
+    EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 1);
+}
+
+TEST_F(AdminPgTest, CommandsThatDoNotWorkOnAServerYetSaySo) {
+    ASSERT_EQ(on(database_->uri(), {"create"}).status, 0);
+    const auto result = on(database_->uri(), {"add-group", "X"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("add-group does not work on a PostgreSQL store yet"));
 }
 
 }  // namespace
