@@ -76,32 +76,5 @@ TEST(PgPoolTest, AServerThatCannotBeReachedFailsAtOnceUntilTheBackOffEnds) {
     EXPECT_EQ(patient.openCount(), 0);
 }
 
-TEST(PgPoolTest, AServerStoppedAndStartedAgainIsUsedAgainWithoutANewPool) {
-    KOBLIB_NEED_SERVER();
-    if (!std::getenv("KOBLIB_TEST_PG_CTL")) GTEST_SKIP() << "KOBLIB_TEST_PG_CTL is not set";
-    PgPool pool(serverUri(), {2000, 2000}, 2, std::chrono::milliseconds(0));
-    {
-        auto lease = pool.acquire();
-        ASSERT_TRUE(lease.ok()) << lease.failure().reason;
-    }
-    ASSERT_TRUE(testing::controlServer("stop -m fast"));
-    {
-        // The idle connection was lost with the server: it fails and is dropped.
-        auto lease = pool.acquire();
-        ASSERT_TRUE(lease.ok());
-        auto asked = lease.value()->run("SELECT 1", {}, "asking");
-        ASSERT_FALSE(asked.ok());
-        EXPECT_EQ(asked.failure().kind, FailureKind::Unreachable) << asked.failure().reason;
-    }
-    EXPECT_EQ(pool.openCount(), 0);
-    auto down = pool.acquire();
-    ASSERT_FALSE(down.ok());
-    EXPECT_EQ(down.failure().kind, FailureKind::Unreachable);
-    ASSERT_TRUE(testing::controlServer("start"));
-    auto back = pool.acquire();
-    ASSERT_TRUE(back.ok()) << back.failure().reason;
-    EXPECT_TRUE(back.value()->run("SELECT 1", {}, "asking").ok());
-}
-
 }  // namespace
 }  // namespace koblib

@@ -22,6 +22,12 @@ inline std::string serverUri() {
     return uri ? uri : "";
 }
 
+// The server that one test alone stops and starts again.
+inline std::string restartServerUri() {
+    const char* uri = std::getenv("KOBLIB_TEST_PG_RESTART_URI");
+    return uri ? uri : "";
+}
+
 // True when pg_ctl ran the action ("stop -m fast", "start") on the server.
 inline bool controlServer(const std::string& action) {
     const char* control = std::getenv("KOBLIB_TEST_PG_CTL");
@@ -47,12 +53,12 @@ inline int freePort() {
 // the test's own `options` of CREATE DATABASE.
 class TestDatabase {
   public:
-    explicit TestDatabase(const std::string& options = "") {
+    explicit TestDatabase(const std::string& options = "", std::string server = serverUri())
+        : server_(std::move(server)) {
         static std::atomic<int> made = 0;
         name_ = "koblib_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
         run("CREATE DATABASE " + name_ + " " + options);
-        const std::string server = serverUri();
-        uri_ = server.substr(0, server.rfind('/') + 1) + name_;
+        uri_ = server_.substr(0, server_.rfind('/') + 1) + name_;
     }
     ~TestDatabase() { run("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
     TestDatabase(const TestDatabase&) = delete;
@@ -68,8 +74,8 @@ class TestDatabase {
     }
 
   private:
-    static void run(const std::string& sql) {
-        auto opened = PgConnection::open(serverUri(), {});
+    void run(const std::string& sql) const {
+        auto opened = PgConnection::open(server_, {});
         if (!opened.ok()) {
             ADD_FAILURE() << opened.failure().reason;
             return;
@@ -78,6 +84,7 @@ class TestDatabase {
             ADD_FAILURE() << done.failure().reason;
     }
 
+    std::string server_;
     std::string name_;
     std::string uri_;
 };

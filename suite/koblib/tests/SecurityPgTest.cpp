@@ -1,13 +1,8 @@
 // The exported calls' answers from a PostgreSQL store: every call asks the
-// server, so another desk's change is the next answer; a server that stops
-// gets the fail-closed answers and one message, and the rights come back by
-// themselves once it is up again.
+// server, so another desk's change is the next answer.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "PgServer.h"
 #include "PgStore.h"
@@ -80,39 +75,6 @@ TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAnotherDesksChangeAtOnce
     ASSERT_TRUE(named.ok());
     ASSERT_EQ(named.value().rows(), 1);
     EXPECT_EQ(named.value().text(0, 0), "Polit:Definici\xC3\xB3n");
-}
-
-TEST_F(SecurityPgTest, AStoppedServerFailsClosedSayingWhyOnceAndIsUsedAgainWhenBack) {
-    if (!std::getenv("KOBLIB_TEST_PG_CTL")) GTEST_SKIP() << "KOBLIB_TEST_PG_CTL is not set";
-    ASSERT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
-    desk_.reset();
-    ASSERT_TRUE(testing::controlServer("stop -m fast"));
-    ::testing::internal::CaptureStderr();
-    for (int call = 0; call < 3; ++call) {
-        EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
-        EXPECT_EQ(rightsInKvor(), Rights{});
-        EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
-        EXPECT_EQ(security_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", -1),
-                  "1 ");
-    }
-    const std::string said = ::testing::internal::GetCapturedStderr();
-    const bool started = testing::controlServer("start");
-    ASSERT_TRUE(started);
-    EXPECT_THAT(said, HasSubstr("koblib: store " + describeStore(database_->uri()) + " "));
-    EXPECT_THAT(said, HasSubstr("cannot be reached"));
-    // Each reason once, however many calls met it.
-    std::size_t lines = 0;
-    for (char c : said) lines += c == '\n';
-    EXPECT_LE(lines, 2u) << said;
-
-    // The pool tries again after its back-off; no new Security is made.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    int answer = 0;
-    while ((answer = security_->verify("Tezra:TreeApp", "TEZRA", "ana")) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(answer, 1);
-    EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
 }
 
 TEST_F(SecurityPgTest, TheWindowsSayTheyNeedAFileStore) {

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Runs COMMAND with a throwaway PostgreSQL cluster listening on a free
-# loopback port, and stops and removes the cluster afterwards whatever
-# happens. The command sees the server's URI in KOBLIB_TEST_PG_URI.
+# Runs COMMAND beside two throwaway PostgreSQL clusters, each on a free
+# loopback port, and stops and removes them afterwards whatever happens.
+# The command sees the URIs in KOBLIB_TEST_PG_URI (for every test) and
+# KOBLIB_TEST_PG_RESTART_URI (for the one test that stops and starts its
+# server, with KOBLIB_TEST_PG_CTL, so that tests run at once never see
+# their server go away).
 #
 #   suite/koblib/tests/pg/start-server.sh ctest --test-dir build/x
 #
-# As root the cluster belongs to the postgres user, since PostgreSQL will
+# As root the clusters belong to the postgres user, since PostgreSQL will
 # not run as root. Authentication is trust, on 127.0.0.1 only.
 set -euo pipefail
 
@@ -34,25 +37,35 @@ chmod 0755 "$dir"
 [[ ${#as_owner[@]} -eq 0 ]] || chown postgres: "$dir"
 
 stop() {
-  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 || true
+  for cluster in "$dir"/*/; do
+    "${as_owner[@]}" "$bindir/pg_ctl" -D "$cluster/data" -m immediate -w stop >/dev/null 2>&1 || true
+  done
   rm -rf "$dir"
 }
 trap stop EXIT
 
-# A port nobody listens on now; the server refuses to start if that changed.
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+# Makes and starts the cluster NAME and prints its port.
+start_cluster() {
+  local name=$1 home="$dir/$1" port
+  "${as_owner[@]}" mkdir "$home"
+  # A port nobody listens on now; the server refuses to start if that changed.
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "${as_owner[@]}" "$bindir/initdb" -D "$home/data" -U koblib --auth=trust -E UTF8 \
+    --locale=C.UTF-8 >"$home/initdb.log" 2>&1 || { cat "$home/initdb.log" >&2; return 1; }
+  # In the cluster's own file, so that a test's plain restart keeps them.
+  printf "listen_addresses = '127.0.0.1'\nport = %s\nunix_socket_directories = '%s'\nfsync = off\nmax_connections = 300\n" \
+    "$port" "$home" | "${as_owner[@]}" tee -a "$home/data/postgresql.conf" >/dev/null
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 start \
+    >/dev/null || { cat "$home/server.log" >&2; return 1; }
+  echo "$port"
+}
 
-"${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U koblib --auth=trust -E UTF8 --locale=C.UTF-8 \
-  >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-# In the cluster's own file, so that a test's plain restart keeps them.
-printf "listen_addresses = '127.0.0.1'\nport = %s\nunix_socket_directories = '%s'\nfsync = off\n" \
-  "$port" "$dir" | "${as_owner[@]}" tee -a "$dir/data/postgresql.conf" >/dev/null
-"${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
-
+port=$(start_cluster main)
+restart_port=$(start_cluster restart)
 export KOBLIB_TEST_PG_URI="postgresql://koblib@127.0.0.1:$port/postgres"
-# How tests stop and start the server again while a process runs.
-export KOBLIB_TEST_PG_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/data -l $dir/server.log -w"
-echo "start-server: PostgreSQL on 127.0.0.1:$port" >&2
+export KOBLIB_TEST_PG_RESTART_URI="postgresql://koblib@127.0.0.1:$restart_port/postgres"
+export KOBLIB_TEST_PG_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/restart/data -l $dir/restart/server.log -w"
+echo "start-server: PostgreSQL on 127.0.0.1:$port and :$restart_port" >&2
 
 status=0
 "$@" || status=$?
