@@ -157,11 +157,12 @@ std::vector<ExportEntry> entriesOf(const StoreContents& contents) {
     return entries;
 }
 
-// The rows as a store holds them once its rules took them: applied to a
-// scratch SQLite store of our own, removed afterwards. A server store is
-// then given them whole, so it keeps the same rules.
-Outcome<StoreContents> checkedContents(const std::vector<ExportEntry>& entries,
-                                       const std::string& file) {
+// Runs `work` on a scratch SQLite store of our own that starts with
+// `start`, removed afterwards, and gives back what it then holds with what
+// `work` said. A server store is changed this way, so its changes follow
+// the file store's rules and say the same.
+Outcome<std::pair<StoreContents, std::string>> onScratch(const StoreContents& start,
+                                                         const std::function<Said(Store&)>& work) {
     const char* base = std::getenv("TMPDIR");
     std::string folder = std::string(base && *base ? base : "/tmp") + "/koblib-admin.XXXXXX";
     if (!::mkdtemp(folder.data())) return usage("koblib-admin: cannot make a scratch folder");
@@ -180,10 +181,15 @@ Outcome<StoreContents> checkedContents(const std::vector<ExportEntry>& entries,
     auto opened = Store::open(path, Opening::MustExist, 0);
     if (!opened.ok()) return opened.failure();
     Store& scratch = *opened.value();
-    if (auto done = scratch.transaction([&] { return applyEntries(scratch, entries, file); });
-        !done.ok())
-        return done.failure();
-    return scratch.contents();
+    if (auto filled =
+            scratch.transaction([&] { return applyEntries(scratch, entriesOf(start), path); });
+        !filled.ok())
+        return filled.failure();
+    const Said said = work(scratch);
+    if (!said.ok()) return said.failure();
+    auto after = scratch.contents();
+    if (!after.ok()) return after.failure();
+    return std::pair{std::move(after.value()), said.value()};
 }
 
 Said importFile(Call& call) {
@@ -198,9 +204,13 @@ Said importFile(Call& call) {
     const std::string done =
         "imported " + std::to_string(entries.value().size()) + " rows from " + file;
     if (call.server) {
-        auto checked = checkedContents(entries.value(), file);
+        auto checked = onScratch({}, [&](Store& scratch) -> Said {
+            return said(
+                scratch.transaction([&] { return applyEntries(scratch, entries.value(), file); }),
+                done);
+        });
         if (!checked.ok()) return checked.failure();
-        return said(call.server->replaceWith(checked.value()), done);
+        return said(call.server->replaceWith(checked.value().first), done);
     }
     Store& store = *call.store;
     return said(store.transaction([&]() -> Outcome<Done> {
@@ -469,8 +479,11 @@ std::string AdminTool::help() {
            "control security, and companies. The store is PATH, or else the one KOBLIB\n"
            "itself uses (KOBLIB_STORE, else the key \"store\" of [koblib] in\n"
            "$XDG_CONFIG_HOME/tezra/koblib.ini, else $XDG_DATA_HOME/tezra/koblib.sqlite).\n"
+           "A store may also be a PostgreSQL database, named by a postgresql:// URI; its\n"
+           "password comes from the URI, PGPASSFILE or PGPASSWORD and is never shown.\n"
            "KOBLIB_TIMEOUT (milliseconds) says how long to wait for a store another program\n"
-           "is changing. With --journal, every change is written to FILE, the audit journal\n"
+           "is changing; KOBLIB_CONNECT_TIMEOUT and KOBLIB_STATEMENT_TIMEOUT how long to\n"
+           "wait for a server. With --journal, every change is written to FILE, the audit journal\n"
            "the host writes.\n"
            "\n"
            "Names are taken as given and may hold any character Windows-1252 can; procedure\n"
@@ -582,16 +595,6 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     };
 
     const bool server = namesServer(path);
-    const bool onServer = name == "create" || name == "list" || name == "export" ||
-                          name == "import" || name == "copy";
-    if (server && !onServer) {
-        const std::string reason = "koblib-admin: " + name +
-                                   " does not work on a PostgreSQL "
-                                   "store yet; export it, change the file and import it";
-        err_ << reason << "\n";
-        record(false, reason);
-        return finish(kFailed);
-    }
     std::unique_ptr<Store> store;
     std::unique_ptr<PgStore> serverStore;
     if (server && name != "create" && name != "copy") {
@@ -612,7 +615,15 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         store = std::move(opened.value());
     }
     Call call{store.get(), serverStore.get(), path, args, out_};
-    const Said result = command->run(call);
+    const bool viaScratch =
+        server && command->changes && name != "create" && name != "import" && name != "copy";
+    const Said result = viaScratch ? serverStore->change([&](const StoreContents& now) {
+        return onScratch(now, [&](Store& scratch) {
+            Call onIt{&scratch, nullptr, path, args, out_};
+            return command->run(onIt);
+        });
+    })
+                                   : command->run(call);
     if (!result.ok()) {
         std::string reason = result.failure().reason;
         if (command->changes) reason += "; nothing was changed";

@@ -230,16 +230,9 @@ class Transaction {
     bool ended_ = false;
 };
 
-}  // namespace
-
-Outcome<StoreContents> PgStore::contents() {
+// Every table's rows, on a connection inside the caller's transaction.
+Outcome<StoreContents> readAll(PgConnection& c) {
     constexpr std::string_view doing = "reading it";
-    auto lease = pool_.acquire();
-    if (!lease.ok()) return lease.failure();
-    PgConnection& c = *lease.value();
-    // One snapshot for every table.
-    Transaction reading(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", doing);
-    if (!reading.begun().ok()) return reading.begun().failure();
     StoreContents all;
     auto text = [](const PgResult& r, int row, int column) {
         return rt::fromUtf8(r.text(row, column));
@@ -294,48 +287,11 @@ Outcome<StoreContents> PgStore::contents() {
         if (!rows.ok()) return rows.failure();
         for (int i = 0; i < rows.value().rows(); ++i) take(rows.value(), i);
     }
-    if (auto done = reading.commit(doing); !done.ok()) return done.failure();
     return all;
 }
 
-Outcome<Done> PgStore::copyIn(const StoreContents& from) {
-    return write(from, false);
-}
-
-Outcome<Done> PgStore::replaceWith(const StoreContents& from) {
-    return write(from, true);
-}
-
-Outcome<Done> PgStore::write(const StoreContents& from, bool replacing) {
-    const std::string_view doing =
-        replacing ? "replacing what it holds" : "copying a store into it";
-    auto lease = pool_.acquire();
-    if (!lease.ok()) return lease.failure();
-    PgConnection& c = *lease.value();
-    Transaction writing(c, "BEGIN", doing);
-    if (!writing.begun().ok()) return writing.begun().failure();
-    // No other program may add rows between the check and the copy.
-    if (auto locked = c.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing); !locked.ok())
-        return locked;
-    // Rows that refer to others go first.
-    if (replacing)
-        for (const char* table :
-             {"company_access", "companies", "control_security", "procedure_security", "procedures",
-              "grants", "users", "user_groups"}) {
-            const std::string sql = std::string("DELETE FROM ") + table;  // our own table names
-            if (auto emptied = c.execute(sql.c_str(), doing); !emptied.ok()) return emptied;
-        }
-    auto rows = c.run(
-        "SELECT (SELECT count(*) FROM user_groups) + (SELECT count(*) FROM users)"
-        " + (SELECT count(*) FROM grants) + (SELECT count(*) FROM procedures)"
-        " + (SELECT count(*) FROM procedure_security) + (SELECT count(*) FROM control_security)"
-        " + (SELECT count(*) FROM companies) + (SELECT count(*) FROM company_access)",
-        {}, doing);
-    if (!rows.ok()) return rows.failure();
-    if (rows.value().text(0, 0) != "0")
-        return Failure{FailureKind::Refused, "koblib: store " + c.shown() +
-                                                 " is not empty; a store is only copied into "
-                                                 "an empty one"};
+// Every row of `from` into tables the caller emptied, inside its transaction.
+Outcome<Done> writeAll(PgConnection& c, const StoreContents& from, std::string_view doing) {
     auto insert = [&](const char* sql, const std::vector<PgValue>& values) -> Outcome<Done> {
         auto done = c.run(sql, values, doing);
         if (!done.ok()) return done.failure();
@@ -396,7 +352,92 @@ Outcome<Done> PgStore::write(const StoreContents& from, bool replacing) {
                             {utf8OrNull(a.user), utf8(a.company)});
             !d.ok())
             return d;
+    return Done{};
+}
+
+// Removes every row, those that refer to others first.
+Outcome<Done> emptyAll(PgConnection& c, std::string_view doing) {
+    for (const char* table :
+         {"company_access", "companies", "control_security", "procedure_security", "procedures",
+          "grants", "users", "user_groups"}) {
+        const std::string sql = std::string("DELETE FROM ") + table;  // our own table names
+        if (auto emptied = c.execute(sql.c_str(), doing); !emptied.ok()) return emptied;
+    }
+    return Done{};
+}
+
+}  // namespace
+
+Outcome<Done> PgStore::copyIn(const StoreContents& from) {
+    return write(from, false);
+}
+
+Outcome<Done> PgStore::replaceWith(const StoreContents& from) {
+    return write(from, true);
+}
+
+Outcome<Done> PgStore::write(const StoreContents& from, bool replacing) {
+    const std::string_view doing =
+        replacing ? "replacing what it holds" : "copying a store into it";
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    PgConnection& c = *lease.value();
+    Transaction writing(c, "BEGIN", doing);
+    if (!writing.begun().ok()) return writing.begun().failure();
+    // No other program may add rows between the check and the copy.
+    if (auto locked = c.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing); !locked.ok())
+        return locked;
+    if (replacing)
+        if (auto emptied = emptyAll(c, doing); !emptied.ok()) return emptied;
+    auto rows = c.run(
+        "SELECT (SELECT count(*) FROM user_groups) + (SELECT count(*) FROM users)"
+        " + (SELECT count(*) FROM grants) + (SELECT count(*) FROM procedures)"
+        " + (SELECT count(*) FROM procedure_security) + (SELECT count(*) FROM control_security)"
+        " + (SELECT count(*) FROM companies) + (SELECT count(*) FROM company_access)",
+        {}, doing);
+    if (!rows.ok()) return rows.failure();
+    if (rows.value().text(0, 0) != "0")
+        return Failure{FailureKind::Refused, "koblib: store " + c.shown() +
+                                                 " is not empty; a store is only copied into "
+                                                 "an empty one"};
+    if (auto written = writeAll(c, from, doing); !written.ok()) return written;
     return writing.commit(doing);
+}
+
+Outcome<StoreContents> PgStore::contents() {
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    PgConnection& c = *lease.value();
+    // One snapshot for every table.
+    Transaction reading(c, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", "reading it");
+    if (!reading.begun().ok()) return reading.begun().failure();
+    auto all = readAll(c);
+    if (!all.ok()) return all;
+    if (auto done = reading.commit("reading it"); !done.ok()) return done.failure();
+    return all;
+}
+
+Outcome<std::string> PgStore::change(
+    const std::function<Outcome<std::pair<StoreContents, std::string>>(const StoreContents&)>&
+        changed) {
+    constexpr std::string_view doing = "changing it";
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    PgConnection& c = *lease.value();
+    Transaction writing(c, "BEGIN", doing);
+    if (!writing.begun().ok()) return writing.begun().failure();
+    // One change at a time: what is read is what is replaced.
+    if (auto locked = c.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing); !locked.ok())
+        return locked.failure();
+    const auto now = readAll(c);
+    if (!now.ok()) return now.failure();
+    auto next = changed(now.value());
+    if (!next.ok()) return next.failure();
+    if (auto emptied = emptyAll(c, doing); !emptied.ok()) return emptied.failure();
+    if (auto written = writeAll(c, next.value().first, doing); !written.ok())
+        return written.failure();
+    if (auto done = writing.commit(doing); !done.ok()) return done.failure();
+    return next.value().second;
 }
 
 }  // namespace koblib

@@ -16,10 +16,12 @@
 // Thread-safe: every call may come from any thread; each takes a connection
 // of the pool for itself.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "Outcome.h"
 #include "PgPool.h"
@@ -64,6 +66,14 @@ class PgStore final : public SecurityQueries {
     Outcome<Done> copyIn(const StoreContents& contents);
     // Replaces everything this store holds with `contents`, as one change.
     Outcome<Done> replaceWith(const StoreContents& contents);
+    // One change of any kind, as one transaction that no other change
+    // interleaves with: `changed` is given what the store holds and gives
+    // back what it is to hold, with what it did for a person. Readers see
+    // the store before or after, never between. It rewrites every row, so
+    // it is for the administration tool, not for the security calls.
+    Outcome<std::string> change(
+        const std::function<Outcome<std::pair<StoreContents, std::string>>(const StoreContents&)>&
+            changed);
 
   private:
     PgStore(const std::string& uri, const ServerSettings& settings);

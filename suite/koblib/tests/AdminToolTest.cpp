@@ -50,11 +50,26 @@ const char* const kHeader =
 TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
     const auto result = runAdmin({"--help"});
     ASSERT_EQ(result.status, 0);
-    for (const char* command :
-         {"create", "list", "export FILE", "import FILE", "add-group CODE", "remove-group CODE",
-          "add-user NAME", "remove-user NAME", "set-group USER", "grant WHO APPLICATION",
-          "revoke WHO", "security on|off", "control GROUP", "add-company CODE NAME",
-          "remove-company CODE", "allow-company WHO", "deny-company WHO", "--journal FILE"})
+    for (const char* command : {"create",
+                                "list",
+                                "export FILE",
+                                "import FILE",
+                                "add-group CODE",
+                                "remove-group CODE",
+                                "add-user NAME",
+                                "remove-user NAME",
+                                "set-group USER",
+                                "grant WHO APPLICATION",
+                                "revoke WHO",
+                                "security on|off",
+                                "control GROUP",
+                                "add-company CODE NAME",
+                                "remove-company CODE",
+                                "allow-company WHO",
+                                "deny-company WHO",
+                                "copy FROM TO",
+                                "postgresql://",
+                                "--journal FILE"})
         EXPECT_THAT(result.out, HasSubstr(command));
     EXPECT_TRUE(result.err.empty());
 }
@@ -281,10 +296,7 @@ TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows)
         line.insert(line.end(), command.begin(), command.end());
         const auto result = runAdmin(line);
         EXPECT_EQ(result.status, 1);
-        if (command.front() != "add-group") {
-            EXPECT_THAT(result.err,
-                        HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib "));
-        }
+        EXPECT_THAT(result.err, HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib "));
         EXPECT_THAT(result.err + result.out, Not(HasSubstr("s3cret")));
     }
     EXPECT_THAT(testing::contentsOf(journal), Not(HasSubstr("s3cret")));
@@ -559,11 +571,56 @@ TEST_F(AdminPgTest, AChangeMadeByTheToolIsTheHostsNextAnswer) {
     EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 1);
 }
 
-TEST_F(AdminPgTest, CommandsThatDoNotWorkOnAServerYetSaySo) {
-    ASSERT_EQ(on(database_->uri(), {"create"}).status, 0);
-    const auto result = on(database_->uri(), {"add-group", "X"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.err, HasSubstr("add-group does not work on a PostgreSQL store yet"));
+TEST_F(AdminPgTest, TwoWritersAtOnceLoseNothing) {
+    const std::string uri = database_->uri();
+    ASSERT_EQ(on(uri, {"create"}).status, 0);
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            for (int n = 0; n < 4; ++n) {
+                const auto added = on(uri, {"add-user", "u" + std::to_string(w * 10 + n)});
+                EXPECT_EQ(added.status, 0) << added.err;
+            }
+        });
+    for (auto& writer : writers) writer.join();
+    const std::string listing = on(uri, {"list"}).out;
+    for (int w = 0; w < 2; ++w)
+        for (int n = 0; n < 4; ++n)
+            EXPECT_THAT(listing, HasSubstr("user \"u" + std::to_string(w * 10 + n) + "\" -\n"));
+}
+
+TEST_F(AdminPgTest, EachChangeOfTheToolIsTheHostsNextAnswer) {
+    const std::string uri = database_->uri();
+    ASSERT_EQ(on(uri, {"create"}).status, 0);
+    Security host(testing::storeSettings(uri, 1000));
+    const std::string user =
+        "Pe\xF1"
+        "a";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"add-group", "VEN", "Ventas"},
+          {"add-user",
+           "Pe\xC3\xB1"
+           "a",
+           "VEN"}}) {
+        const auto result = on(uri, command);
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    EXPECT_EQ(host.userGroup(user), "VEN ");
+    EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", user), 0);
+    const auto granted = on(uri, {"grant", "group:VEN", "TEZRA", "Polit:Definici\xC3\xB3n", "add"});
+    ASSERT_EQ(granted.status, 0) << granted.err;
+    EXPECT_THAT(granted.out, HasSubstr("granted group \"VEN\""));
+    EXPECT_EQ(host.verify("POLIT:DEFINICI\xD3N", "TEZRA", user), 1);
+    ASSERT_EQ(on(uri, {"revoke", "group:VEN", "TEZRA", "Polit:Definici\xC3\xB3n"}).status, 0);
+    EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", user), 0);
+
+    // A refusal says what it says on a file store, and changes nothing.
+    const std::string before = on(uri, {"list"}).out;
+    const auto onServer = on(uri, {"add-user", "luis", "NOPE"});
+    const auto onFile = admin({"add-user", "luis", "NOPE"});
+    EXPECT_EQ(onServer.status, 1);
+    EXPECT_EQ(onServer.err, onFile.err);
+    EXPECT_EQ(on(uri, {"list"}).out, before);
 }
 
 }  // namespace
