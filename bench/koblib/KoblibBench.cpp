@@ -14,20 +14,27 @@
 //   database of its own: O_VERIFI's and LEERSCC's queries through a warm
 //   pool, with the median and the 99th percentile of single calls as
 //   counters (p50_us, p99_us).
+// - the office's load on that server: 8 processes of 8 threads each asking
+//   O_VERIFI's query at once for KOBLIB_BENCH_LOAD_SECONDS (30 by default),
+//   with errors, wrong answers, calls and the 99th percentile as counters.
 // The journal is off, as the calls' own cost is what is measured. Run with
 // --benchmark_repetitions=9 --benchmark_report_aggregates_only=true and read
 // the medians.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PgStore.h"
@@ -281,6 +288,128 @@ void BM_PgControlSecurity(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_PgControlSecurity)->ArgName("stored")->Arg(1)->Arg(0);
+
+// What one process of the load saw: calls by microseconds taken (the last
+// bucket holds every slower call), errors and wrong answers.
+struct LoadTally {
+    static constexpr int kBuckets = 20000;
+    long calls[kBuckets] = {};
+    long errors = 0;
+    long wrong = 0;
+};
+
+// One process of the load: its own store and pool, 8 threads asking.
+void loadProcess(const std::string& uri, double seconds, int out) {
+    koblib::ServerSettings settings;
+    settings.poolSize = 8;
+    auto opened = koblib::PgStore::open(uri, settings);
+    auto tally = std::make_unique<LoadTally>();
+    if (!opened.ok()) {
+        tally->errors = 1;
+    } else {
+        auto& store = *opened.value();
+        std::mutex merge;
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double>(seconds));
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                auto mine = std::make_unique<LoadTally>();
+                for (int n = t * 1237 + ::getpid(); std::chrono::steady_clock::now() < until; ++n) {
+                    const int u = n % kUsers;
+                    const bool own = n % 2 == 0;
+                    const std::string asked =
+                        own ? procedure((u * 13) % kProcedures) : "Modulo:SinPermiso";
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto rights = store.grantFor(asked, kApplication, user(u));
+                    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                            std::chrono::steady_clock::now() - start)
+                                            .count();
+                    ++mine->calls[std::min<long>(micros, LoadTally::kBuckets - 1)];
+                    if (!rights.ok())
+                        ++mine->errors;
+                    else if (rights.value().has_value() != own)
+                        ++mine->wrong;
+                }
+                std::lock_guard lock(merge);
+                for (int b = 0; b < LoadTally::kBuckets; ++b) tally->calls[b] += mine->calls[b];
+                tally->errors += mine->errors;
+                tally->wrong += mine->wrong;
+            });
+        for (auto& thread : threads) thread.join();
+    }
+    const char* bytes = reinterpret_cast<const char*>(tally.get());
+    for (std::size_t at = 0; at < sizeof(LoadTally);) {
+        const ssize_t wrote = ::write(out, bytes + at, sizeof(LoadTally) - at);
+        if (wrote <= 0) break;
+        at += static_cast<std::size_t>(wrote);
+    }
+}
+
+void BM_PgLoad64(benchmark::State& state) {
+    auto* store = largePgStore();
+    if (!store) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const char* secondsText = std::getenv("KOBLIB_BENCH_LOAD_SECONDS");
+    const double seconds = secondsText ? std::atof(secondsText) : 30.0;
+    const std::string serverUri = std::getenv("KOBLIB_TEST_PG_URI");
+    const std::string uri = serverUri.substr(0, serverUri.rfind('/') + 1) + "koblib_bench_" +
+                            std::to_string(::getpid());
+    for (auto _ : state) {
+        std::vector<std::pair<pid_t, int>> children;
+        for (int p = 0; p < 8; ++p) {
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                state.SkipWithError("no pipe");
+                return;
+            }
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(fds[0]);
+                loadProcess(uri, seconds, fds[1]);
+                ::_exit(0);
+            }
+            ::close(fds[1]);
+            children.emplace_back(child, fds[0]);
+        }
+        auto all = std::make_unique<LoadTally>();
+        for (const auto& [child, in] : children) {
+            auto one = std::make_unique<LoadTally>();
+            char* bytes = reinterpret_cast<char*>(one.get());
+            std::size_t at = 0;
+            while (at < sizeof(LoadTally)) {
+                const ssize_t got = ::read(in, bytes + at, sizeof(LoadTally) - at);
+                if (got <= 0) break;
+                at += static_cast<std::size_t>(got);
+            }
+            ::close(in);
+            ::waitpid(child, nullptr, 0);
+            if (at < sizeof(LoadTally)) ++all->errors;  // the process died
+            for (int b = 0; b < LoadTally::kBuckets; ++b) all->calls[b] += one->calls[b];
+            all->errors += one->errors;
+            all->wrong += one->wrong;
+        }
+        long total = 0;
+        for (long c : all->calls) total += c;
+        long seen = 0;
+        int p50 = 0, p99 = 0;
+        for (int b = 0; b < LoadTally::kBuckets; ++b) {
+            seen += all->calls[b];
+            if (!p50 && seen * 2 >= total) p50 = b;
+            if (!p99 && seen * 100 >= total * 99) p99 = b;
+        }
+        state.counters["calls"] = static_cast<double>(total);
+        state.counters["errors"] = static_cast<double>(all->errors);
+        state.counters["wrong"] = static_cast<double>(all->wrong);
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
+        state.counters["cores"] = std::thread::hardware_concurrency();
+    }
+}
+BENCHMARK(BM_PgLoad64)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
