@@ -28,6 +28,15 @@
 // let the person running it use the whole menu. A store named by a setting
 // must exist. KOBLIB_TIMEOUT or the key "timeout" gives, in milliseconds, how
 // long a call waits for a store another program has locked (2000 unless set).
+//
+// The store may instead be a PostgreSQL database that a whole office shares,
+// named by a postgresql:// (or postgres://) URI; its password comes from the
+// URI, PGPASSFILE or PGPASSWORD and is never shown. Every call asks the
+// server, through a pool of KOBLIB_POOL_SIZE or "pool_size" connections (4),
+// waiting KOBLIB_CONNECT_TIMEOUT or "connect_timeout" (3000) and
+// KOBLIB_STATEMENT_TIMEOUT or "statement_timeout" (5000) milliseconds at
+// most. A server out of reach gets the fail-closed answers and is tried again
+// a second later. KOBLIB's own windows need a file store.
 
 #include <cstddef>
 #include <cstdint>
