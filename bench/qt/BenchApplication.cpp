@@ -40,9 +40,11 @@ std::optional<BenchApplication::Clock::time_point> BenchApplication::waitForFram
 bool BenchApplication::waitUntil(const std::function<bool()>& ready,
                                  std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
-    // The timer only wakes the loop, so that a wait with nothing coming ends.
+    // The timer only wakes the loop, so that a wait with nothing coming ends;
+    // a precise one, since a coarse one may fire early and leave it asleep.
     QTimer wake;
     wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
     wake.start(timeout);
     while (!ready()) {
         if (Clock::now() >= deadline) return false;

@@ -3,10 +3,14 @@
 #include <dlfcn.h>
 
 #include <QDir>
+#include <QFile>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "BenchApplication.h"
+#include "koblib.h"
+#include "kvor.h"
 #include "qt/QtBackend.h"
 #include "runtime/Event.h"
 
@@ -17,6 +21,10 @@ using namespace std::chrono_literals;
 // The stack the demo host asks for; the runtime raises it to its floor.
 constexpr std::size_t kMenuStack = 25000;
 constexpr int kTreeList = 1;  // ?LIST1
+// The demo host's default application, and a user of the benchmark's own so
+// that the figures do not depend on who runs it.
+constexpr std::string_view kApplication = "TEZRA";
+constexpr std::string_view kUser = "benchmark";
 
 [[noreturn]] void fail(const std::string& why) {
     std::cerr << "bench_qt_menu: " << why << "\n";
@@ -55,6 +63,21 @@ MenuSide::MenuSide(BenchApplication& app, const QString& library, const QString&
     if (!init || !treeApp_ || !kill_) fail(library.toStdString() + " lacks an entry point");
     ini_.Init(QFile::encodeName(data.filePath(QStringLiteral("suite.ini"))).toStdString());
     init(&errors_, &ini_);
+    setGlobals();
+}
+
+void MenuSide::setGlobals() {
+    // KVOR and KOBLIB come with the menu's library, as they do in the host.
+    auto setText =
+        reinterpret_cast<void (*)(int, const char*, std::size_t)>(dlsym(library_, "KVOR_SetText"));
+    auto userGroup = reinterpret_cast<KobAnswer (*)(KobText)>(dlsym(library_, "KOBLIB_UserGroup"));
+    if (!setText || !userGroup) fail("the menu's library does not reach KVOR and KOBLIB");
+    setText(KOB_APLICACION, kApplication.data(), kApplication.size());
+    setText(KOB_USUARIO, kUser.data(), kUser.size());
+    // A user the store does not know keeps the group blank, as in the host.
+    const KobAnswer group = userGroup(KobText{kUser.data(), kUser.size()});
+    if (group.size > 0 && group.size <= sizeof group.text)
+        setText(KOB_GRUPO, group.text, group.size);
 }
 
 MenuSide::~MenuSide() {

@@ -7,7 +7,9 @@
 //
 // KOBLIB reads its settings when it is loaded, so the constructor points the
 // per-user folders at `dataFolder` first: KOBLIB then makes its default store
-// there on the first open, and uses the one it finds on later runs.
+// there the first time, and uses the one it finds on later runs. Like the
+// demo host, it then sets the application and user and asks KOBLIB for the
+// user's group, which opens the store before the first menu.
 //
 // GUI thread only (the menu itself runs on its own threads).
 
@@ -41,6 +43,8 @@ class MenuSide : public Side {
 
   private:
     using Entry = void (*)();
+
+    void setGlobals();
 
     BenchApplication& app_;
     QMainWindow frame_;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "BenchApplication.h"
 #include "ProcessUse.h"
@@ -80,6 +81,7 @@ SpeedBenchmarks::Counts SpeedBenchmarks::countsFrom(int& argc, char** argv) {
     argc = kept;
     counts.laterOpens = std::max(counts.laterOpens, 1);
     counts.clicks = std::max(counts.clicks, 1);
+    counts.idle = std::max(counts.idle, std::chrono::milliseconds(1));
     return counts;
 }
 

@@ -6,7 +6,7 @@
 # usage: bench/qt/run.sh [BUILD_FOLDER]     (default: build/default)
 # It builds nothing: build the default build first. Counts can be set in the
 # environment: ROUNDS processes per side and platform (10), the first
-# IDLE_ROUNDS of them also measuring idle CPU (3), LATER_OPENS (20) and
+# IDLE_ROUNDS of them also measuring idle CPU (5), LATER_OPENS (20) and
 # CLICKS (50) per process, IDLE_MS (10000), PLATFORMS ("offscreen xvfb").
 set -euo pipefail
 
@@ -16,7 +16,7 @@ build=$(cd "${1:-$here/../../build/default}" 2>/dev/null && pwd) || {
   exit 1
 }
 ROUNDS=${ROUNDS:-10}
-IDLE_ROUNDS=${IDLE_ROUNDS:-3}
+IDLE_ROUNDS=${IDLE_ROUNDS:-5}
 LATER_OPENS=${LATER_OPENS:-20}
 CLICKS=${CLICKS:-50}
 IDLE_MS=${IDLE_MS:-10000}
