@@ -97,18 +97,24 @@ Outcome<PgStore*> Security::usableServer() {
 }
 
 template <class T>
-Outcome<T> Security::ask(const std::function<Outcome<T>(SecurityQueries&)>& query) {
-    SecurityQueries* queries = nullptr;
+Outcome<T> Security::ask(std::unique_lock<std::mutex>& lock,
+                         const std::function<Outcome<T>(SecurityQueries&)>& query) {
     if (namesServer(settings_.storePath)) {
         auto server = usableServer();
         if (!server.ok()) return server.failure();
-        queries = server.value();
-    } else {
-        auto store = usableStore();
-        if (!store.ok()) return store.failure();
-        queries = store.value();
+        // The server store is thread-safe: the question goes out unlocked,
+        // so threads that ask at once each take a connection of the pool.
+        // Holding it keeps it alive should another thread drop it meanwhile.
+        const std::shared_ptr<PgStore> held = server_;
+        lock.unlock();
+        auto answer = query(*held);
+        lock.lock();
+        if (!answer.ok()) failed(answer.failure());
+        return answer;
     }
-    auto answer = query(*queries);
+    auto store = usableStore();
+    if (!store.ok()) return store.failure();
+    auto answer = query(*store.value());
     if (!answer.ok()) failed(answer.failure());
     return answer;
 }
@@ -133,10 +139,10 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
     bool allowed = false;
     bool failClosed = false;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         // No procedure is named: there is nothing a grant could allow.
         if (!plainName(procedure).empty()) {
-            const auto grant = ask<std::optional<Rights>>([&](SecurityQueries& store) {
+            const auto grant = ask<std::optional<Rights>>(lock, [&](SecurityQueries& store) {
                 return store.grantFor(procedure, application, user);
             });
             failClosed = !grant.ok();
@@ -160,9 +166,10 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
 }
 
 std::string Security::procedureSecurity(std::string_view procedure, std::string_view application) {
-    std::lock_guard lock(mutex_);
-    const auto defined = ask<bool>(
-        [&](SecurityQueries& store) { return store.securityDefined(procedure, application); });
+    std::unique_lock lock(mutex_);
+    const auto defined = ask<bool>(lock, [&](SecurityQueries& store) {
+        return store.securityDefined(procedure, application);
+    });
     const std::string answer(!defined.ok()     ? kClosedProcedureSecurity
                              : defined.value() ? "1"
                                                : "0");
@@ -176,8 +183,8 @@ std::string Security::procedureSecurity(std::string_view procedure, std::string_
 std::string Security::controlSecurity(std::string_view group, std::string_view control,
                                       std::string_view procedure, std::string_view application,
                                       int option) {
-    std::lock_guard lock(mutex_);
-    const auto setting = ask<std::optional<std::string>>([&](SecurityQueries& store) {
+    std::unique_lock lock(mutex_);
+    const auto setting = ask<std::optional<std::string>>(lock, [&](SecurityQueries& store) {
         return store.controlSetting(group, control, procedure, application);
     });
     std::string answer(!setting.ok() ? kClosedControlSecurity : kUnrestricted);
@@ -194,12 +201,12 @@ std::string Security::controlSecurity(std::string_view group, std::string_view c
 
 void Security::record(std::string_view procedure, std::string_view module,
                       std::string_view application, std::string_view underscoreName) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     bool recorded = false;
     std::string refused;
     // A procedure without a name is nothing the tools could know.
     if (!plainName(procedure).empty()) {
-        const auto done = ask<Done>([&](SecurityQueries& store) {
+        const auto done = ask<Done>(lock, [&](SecurityQueries& store) {
             return store.recordProcedure(procedure, module, application, underscoreName);
         });
         recorded = done.ok();
@@ -215,9 +222,9 @@ void Security::record(std::string_view procedure, std::string_view module,
 }
 
 std::optional<std::string> Security::userGroup(std::string_view user) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const auto group = ask<std::optional<std::string>>(
-        [&](SecurityQueries& store) { return store.groupOf(user); });
+        lock, [&](SecurityQueries& store) { return store.groupOf(user); });
     std::optional<std::string> answer;
     if (group.ok() && group.value())
         answer = std::string(rt::FixedText<kGroupWidth>(*group.value()).view());
@@ -231,9 +238,9 @@ std::optional<std::string> Security::userGroup(std::string_view user) {
 Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
                                                   std::string_view application,
                                                   std::string_view user) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     return ask<std::optional<Rights>>(
-        [&](SecurityQueries& store) { return store.grantFor(procedure, application, user); });
+        lock, [&](SecurityQueries& store) { return store.grantFor(procedure, application, user); });
 }
 
 Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application) {

@@ -14,7 +14,8 @@
 //
 // Every call writes one journal line with the exported name, the arguments
 // and the answer; every change made through the windows writes one too. All
-// calls are thread-safe: one connection, one mutex.
+// calls are thread-safe: one mutex, held through a call on a file store's
+// one connection, and let go while a server store's pool answers.
 //
 // Besides the exported calls it answers KOBLIB's own windows. Those calls
 // leave KVOR's globals alone: a menu on another thread may be reading the
@@ -100,9 +101,11 @@ class Security {
 
   private:
     // Runs a query on the store, of either backend; the failure, when the
-    // store failed, after saying why. Called with mutex_ held.
+    // store failed, after saying why. Called with `lock` holding mutex_,
+    // which it lets go while a server answers and holds again after.
     template <class T>
-    Outcome<T> ask(const std::function<Outcome<T>(SecurityQueries&)>& query);
+    Outcome<T> ask(std::unique_lock<std::mutex>& lock,
+                   const std::function<Outcome<T>(SecurityQueries&)>& query);
     // The same for what only a file store does. Called with mutex_ held.
     template <class T>
     Outcome<T> askFile(const std::function<Outcome<T>(Store&)>& query);
@@ -118,7 +121,7 @@ class Security {
     const Settings settings_;
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
-    std::unique_ptr<PgStore> server_;
+    std::shared_ptr<PgStore> server_;
     std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
     std::chrono::steady_clock::time_point serverFailedAt_;
     bool openedOnce_ = false;

@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "PgServer.h"
 #include "PgStore.h"
 #include "Security.h"
@@ -75,6 +79,24 @@ TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAnotherDesksChangeAtOnce
     ASSERT_TRUE(named.ok());
     ASSERT_EQ(named.value().rows(), 1);
     EXPECT_EQ(named.value().text(0, 0), "Polit:Definici\xC3\xB3n");
+}
+
+TEST_F(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = 0; n < 40; ++n) {
+                const bool ana = (t + n) % 2 == 0;
+                if (security_->verify("Tezra:TreeApp", "TEZRA", ana ? "ana" : "luis") != ana)
+                    ++wrong;
+                if (security_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", -1) !=
+                    "1D")
+                    ++wrong;
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(SecurityPgTest, TheWindowsSayTheyNeedAFileStore) {
