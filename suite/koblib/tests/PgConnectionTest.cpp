@@ -104,6 +104,35 @@ TEST(PgConnectionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
     EXPECT_EQ(failure.reason.find('\n'), std::string::npos);
 }
 
+// The server of start-server.sh asks the role desk for its password.
+std::string asDesk(const std::string& password) {
+    const std::string uri = serverUri();
+    const std::string at = uri.substr(uri.find('@'));
+    return "postgresql://desk" + (password.empty() ? "" : ":" + password) + at;
+}
+
+TEST(PgConnectionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) {
+    KOBLIB_NEED_SERVER();
+    auto wrong = PgConnection::open(asDesk("not-the-secret"), {});
+    ASSERT_FALSE(wrong.ok());
+    EXPECT_EQ(wrong.failure().kind, FailureKind::Unreachable);
+    EXPECT_NE(wrong.failure().reason.find("password authentication failed"), std::string::npos)
+        << wrong.failure().reason;
+    EXPECT_EQ(wrong.failure().reason.find("not-the-secret"), std::string::npos);
+    EXPECT_TRUE(PgConnection::open(asDesk("desk-secret"), {}).ok());
+
+    const char* before = std::getenv("PGPASSWORD");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("PGPASSWORD", "desk-secret", 1);
+    const bool fromEnvironment = PgConnection::open(asDesk(""), {}).ok();
+    if (saved)
+        ::setenv("PGPASSWORD", saved->c_str(), 1);
+    else
+        ::unsetenv("PGPASSWORD");
+    EXPECT_TRUE(fromEnvironment);
+}
+
 TEST(PgConnectionTest, AMalformedUriFailsWithoutQuotingIt) {
     auto opened = PgConnection::open("postgresql://desk:s3cret@db/koblib?bogus=%zz", {});
     ASSERT_FALSE(opened.ok());

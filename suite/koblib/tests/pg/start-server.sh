@@ -9,7 +9,8 @@
 #   suite/koblib/tests/pg/start-server.sh ctest --test-dir build/x
 #
 # As root the clusters belong to the postgres user, since PostgreSQL will
-# not run as root. Authentication is trust, on 127.0.0.1 only.
+# not run as root. Authentication is trust, on 127.0.0.1 only, but for the
+# role desk, whose password is desk-secret.
 set -euo pipefail
 
 if (($# == 0)); then
@@ -52,11 +53,17 @@ start_cluster() {
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   "${as_owner[@]}" "$bindir/initdb" -D "$home/data" -U koblib --auth=trust -E UTF8 \
     --locale=C.UTF-8 >"$home/initdb.log" 2>&1 || { cat "$home/initdb.log" >&2; return 1; }
+  # The role desk must give its password, as an office's users would.
+  { echo "host all desk 127.0.0.1/32 scram-sha-256"; cat "$home/data/pg_hba.conf"; } >"$dir/hba.new"
+  "${as_owner[@]}" tee "$home/data/pg_hba.conf" <"$dir/hba.new" >/dev/null
+  rm -f "$dir/hba.new"
   # In the cluster's own file, so that a test's plain restart keeps them.
   printf "listen_addresses = '127.0.0.1'\nport = %s\nunix_socket_directories = '%s'\nfsync = off\nmax_connections = 300\n" \
     "$port" "$home" | "${as_owner[@]}" tee -a "$home/data/postgresql.conf" >/dev/null
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 start \
     >/dev/null || { cat "$home/server.log" >&2; return 1; }
+  "${as_owner[@]}" "$bindir/psql" -h 127.0.0.1 -p "$port" -U koblib -d postgres -q \
+    -c "CREATE ROLE desk LOGIN CREATEDB PASSWORD 'desk-secret'" >/dev/null
   echo "$port"
 }
 
