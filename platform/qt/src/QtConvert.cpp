@@ -1,6 +1,7 @@
 #include "QtConvert.h"
 
 #include <QFontDatabase>
+#include <map>
 
 #include "runtime/Text.h"
 
@@ -35,15 +36,28 @@ QString standInFace(const QString& face) {
 
 }  // namespace
 
+namespace {
+
+// Asking the font database runs fontconfig's substitution each time, which
+// is most of the cost of opening a window: ask once per face. GUI thread only.
+bool hasFamily(const QString& face) {
+    static std::map<QString, bool> known;
+    const auto it = known.find(face);
+    if (it != known.end()) return it->second;
+    return known[face] = QFontDatabase::hasFamily(face);
+}
+
+}  // namespace
+
 QFont qtFont(const Font& font, const QFont& base, const std::function<void(const QString&)>& warn) {
     if (font.face.empty() && font.points <= 0) return base;
     QFont f = base;
     if (!font.face.empty()) {
         const QString face = qtText(font.face);
         const QString standIn = standInFace(face);
-        if (QFontDatabase::hasFamily(face)) {
+        if (hasFamily(face)) {
             f.setFamilies({face});
-        } else if (standIn != face && QFontDatabase::hasFamily(standIn)) {
+        } else if (standIn != face && hasFamily(standIn)) {
             f.setFamilies({standIn});
         } else {
             if (warn)

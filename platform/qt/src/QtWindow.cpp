@@ -246,8 +246,9 @@ void QtWindow::applyControl(Control& c, const ControlSnapshot& s) {
     }
     if (c.sheet) {
         const int tab = c.sheet->indexOf(w);
-        c.sheet->setTabVisible(tab, !s.hidden);
-        c.sheet->setTabEnabled(tab, !s.disabled);
+        // Each call lays out and repaints the whole sheet: only on a change.
+        if (c.sheet->isTabVisible(tab) != !s.hidden) c.sheet->setTabVisible(tab, !s.hidden);
+        if (c.sheet->isTabEnabled(tab) != !s.disabled) c.sheet->setTabEnabled(tab, !s.disabled);
         if (qtText(s.text) != c.sheet->tabText(tab)) c.sheet->setTabText(tab, qtText(s.text));
         return;
     }
