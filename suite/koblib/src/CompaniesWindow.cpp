@@ -1,6 +1,6 @@
 #include "CompaniesWindow.h"
 
-#include "LayoutParts.h"
+#include "LayoutPieces.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Text.h"
 

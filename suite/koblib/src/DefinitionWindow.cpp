@@ -1,6 +1,6 @@
 #include "DefinitionWindow.h"
 
-#include "LayoutParts.h"
+#include "LayoutPieces.h"
 #include "Names.h"
 #include "runtime/MessageBox.h"
 

@@ -1,4 +1,4 @@
-#include "LayoutParts.h"
+#include "LayoutPieces.h"
 
 #include <utility>
 
