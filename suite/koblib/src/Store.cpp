@@ -594,28 +594,27 @@ Outcome<bool> Store::exists(std::string_view sql, std::string_view value, std::s
     return failure(rc, doing);
 }
 
-Outcome<Done> Store::needGroup(std::string_view code) {
-    const auto found =
-        exists("SELECT 1 FROM user_groups WHERE code = ?1", groupCode(code), "reading groups");
+Outcome<Done> Store::needRow(std::string_view sql, const std::string& key, std::string_view what,
+                             std::string_view doing) {
+    const auto found = exists(sql, key, doing);
     if (!found.ok()) return found.failure();
-    if (!found.value()) return refused("koblib: there is no group " + quoted(groupCode(code)));
+    if (!found.value())
+        return refused("koblib: there is no " + std::string(what) + " " + quoted(key));
     return Done{};
+}
+
+Outcome<Done> Store::needGroup(std::string_view code) {
+    return needRow("SELECT 1 FROM user_groups WHERE code = ?1", groupCode(code), "group",
+                   "reading groups");
 }
 
 Outcome<Done> Store::needUser(std::string_view name) {
-    const auto found =
-        exists("SELECT 1 FROM users WHERE name = ?1", userName(name), "reading users");
-    if (!found.ok()) return found.failure();
-    if (!found.value()) return refused("koblib: there is no user " + quoted(userName(name)));
-    return Done{};
+    return needRow("SELECT 1 FROM users WHERE name = ?1", userName(name), "user", "reading users");
 }
 
 Outcome<Done> Store::needCompany(std::string_view code) {
-    const auto found =
-        exists("SELECT 1 FROM companies WHERE code = ?1", plainName(code), "reading companies");
-    if (!found.ok()) return found.failure();
-    if (!found.value()) return refused("koblib: there is no company " + quoted(plainName(code)));
-    return Done{};
+    return needRow("SELECT 1 FROM companies WHERE code = ?1", plainName(code), "company",
+                   "reading companies");
 }
 
 Outcome<Done> Store::checkNames(

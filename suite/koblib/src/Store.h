@@ -177,6 +177,9 @@ class Store final : public SecurityQueries {
     Outcome<Done> runChangingOne(Statement& statement, std::string_view doing,
                                  std::string refusedWhy);
     Outcome<bool> exists(std::string_view sql, std::string_view value, std::string_view doing);
+    // Refused, naming `what` and the key, when the query finds no row.
+    Outcome<Done> needRow(std::string_view sql, const std::string& key, std::string_view what,
+                          std::string_view doing);
     Outcome<Done> needGroup(std::string_view code);
     Outcome<Done> needUser(std::string_view name);
     Outcome<Done> needCompany(std::string_view code);
