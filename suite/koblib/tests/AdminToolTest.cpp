@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "AdminRun.h"
@@ -439,6 +440,16 @@ TEST_F(AdminToolTest, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(contents.grants.size(), 2u * kEach);
 }
 
+// Can a user other than the owner reach and run the tool? Not when the
+// checkout sits in a private folder (mktemp -d makes one).
+bool othersCanRunTheTool() {
+    for (std::filesystem::path p = KOBLIB_ADMIN_PATH; p.has_relative_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+    }
+    return true;
+}
+
 // A store whose file this user may not write: it is read and listed, and
 // every change is refused as such. Run as another user when the tests run
 // as root (who may write anything).
@@ -446,6 +457,9 @@ TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
     must({"add-group", "G"});
     uid_t as = 0;
     if (::geteuid() == 0) {
+        if (!othersCanRunTheTool())
+            GTEST_SKIP() << "another user cannot reach " << KOBLIB_ADMIN_PATH
+                         << " (a private folder above it), and root may write any store";
         as = 65534;                                           // nobody
         ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);  // SQLite's own files may be made
         ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
