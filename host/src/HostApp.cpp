@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -70,6 +71,10 @@ HostApp::~HostApp() {
     rt::closeJournal();
 }
 
+std::vector<HostBackend::OpenWindow> HostApp::openWindowsForTesting() const {
+    return backend_ ? backend_->openWindows() : std::vector<HostBackend::OpenWindow>{};
+}
+
 bool HostApp::fail(const std::string& message) {
     std::cerr << "tezra-host: " << message << std::endl;
     exitCode_ = 1;
@@ -84,14 +89,20 @@ bool HostApp::start() {
     if (const rt::ThreadNumber me = rt::currentThread(); me != 1)
         return fail("the frame must run on the runtime's thread 1, not on thread " +
                     std::to_string(me));
+    // A journal that reaches the file-size limit, or a pipe whose reader
+    // has gone, must fail its write, which the host reports, rather than
+    // kill the host with a signal in the middle of the suite's work.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
     if (auto journal = settings_.value(Setting::Journal); journal && !rt::openJournal(*journal))
         return fail("cannot open the journal " + *journal +
                     " (does its folder exist, and may it be written?)");
     rt::setJournalFailureHandler([this](const std::string& reason) {
         onGui([this, reason] {
             std::cerr << "tezra-host: " << reason << "; shutting down" << std::endl;
-            if (frame_) frame_->say(QStringLiteral("No se puede escribir el registro; cerrando"));
             shutDown(1);
+            // After the shutdown's own word, so that this one stays.
+            if (frame_) frame_->say(QStringLiteral("No se puede escribir el registro; cerrando"));
         });
     });
 

@@ -50,6 +50,13 @@ class HostApp {
     // Shuts down as a closed frame does, then leaves with `exitCode`.
     void stop(int exitCode) { shutDown(exitCode); }
 
+    // For tests that work the whole host as a person would: the frame, the
+    // Qt backend and the suite's open windows, null or empty before start()
+    // has made them. GUI thread only.
+    HostFrame* frameForTesting() const { return frame_.get(); }
+    rt::QtBackend* qtForTesting() const { return qt_.get(); }
+    std::vector<HostBackend::OpenWindow> openWindowsForTesting() const;
+
   private:
     bool fail(const std::string& message);
     std::string suiteText(const char* what, const std::string& utf8, std::size_t width) const;

@@ -1,5 +1,9 @@
 #include "runtime/Journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -13,7 +17,7 @@ namespace {
 
 struct JournalState {
     std::mutex mutex;
-    std::FILE* file = nullptr;
+    int fd = -1;
     std::string path;
     bool failed = false;
     std::function<void(const std::string&)> onFailure;
@@ -37,6 +41,31 @@ std::string timestamp() {
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
                   static_cast<int>(ms));
     return out;
+}
+
+// Appends the whole line or nothing. Written straight to the file, with no
+// buffer that a later close could flush half of; a write cut short (a full
+// disk, a size limit) is taken back, so a reader never finds half a line.
+bool writeLine(int fd, const std::string& line) {
+    const off_t start = ::lseek(fd, 0, SEEK_END);
+    std::size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // The journal has one writer per process, so the end it had is
+            // where this line began. A pipe or a device cannot be cut, and
+            // keeps nothing to take back.
+            if (done > 0 && start >= 0) {
+                [[maybe_unused]] const int cut = ::ftruncate(fd, start);
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -78,24 +107,24 @@ std::string jsonQuote(std::string_view utf8) {
 bool openJournal(const std::string& path) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = std::fopen(path.c_str(), "a");
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     s.path = path;
     s.failed = false;
-    return s.file != nullptr;
+    return s.fd >= 0;
 }
 
 void closeJournal() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = nullptr;
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
 }
 
 bool journalOpen() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    return s.file != nullptr;
+    return s.fd >= 0;
 }
 
 void setJournalFailureHandler(std::function<void(const std::string&)> handler) {
@@ -108,7 +137,7 @@ void journal(std::string_view entry, std::initializer_list<JournalField> fields)
     auto& s = state();
     {
         std::lock_guard lock(s.mutex);
-        if (!s.file || s.failed) return;
+        if (s.fd < 0 || s.failed) return;
     }
     std::string line = "{\"time\":" + jsonQuote(timestamp()) +
                        ",\"thread\":" + std::to_string(currentThread()) +
@@ -128,10 +157,8 @@ void journal(std::string_view entry, std::initializer_list<JournalField> fields)
     std::string reason;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.file || s.failed) return;
-        const bool ok = std::fwrite(line.data(), 1, line.size(), s.file) == line.size() &&
-                        std::fflush(s.file) == 0;
-        if (!ok) {
+        if (s.fd < 0 || s.failed) return;
+        if (!writeLine(s.fd, line)) {
             s.failed = true;
             reason = "the journal " + s.path + " can no longer be written";
             report = s.onFailure;

@@ -3,7 +3,8 @@
 // The audit journal: one writer for the whole process, JSON Lines, one object
 // per line with the time, the thread, the entry point by its exported name
 // and the entry's fields. It is off until a path is given. Thread-safe; lines
-// of concurrent writers never interleave.
+// of concurrent writers never interleave, and a line is in the file whole or
+// not at all.
 //
 // A write that fails is reported once to the failure handler (the host says
 // so and shuts down); the caller's work goes on unchanged.
