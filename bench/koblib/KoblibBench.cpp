@@ -28,98 +28,39 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LargePgStore.h"
+#include "LargeStore.h"
 #include "PgStore.h"
 #include "Security.h"
 #include "Store.h"
 
 namespace {
 
-constexpr int kUsers = 10000, kGroups = 100, kProcedures = 1000;
-const char* const kApplication = "TEZRA       ";
-const char* const kControls[] = {"?loc:find", "?Button7", "?Button8", "?Button3", "?Button4"};
+using namespace benchstore;
 
-std::string user(int n) {
-    return "usuario" + std::to_string(n);
-}
-std::string group(int n) {
-    char code[5];
-    std::snprintf(code, sizeof code, "G%03d", n);
-    return code;
-}
-std::string procedure(int n) {
-    return "Modulo:Procedimiento" + std::to_string(n);
-}
-
-void check(const koblib::Outcome<koblib::Done>& done) {
-    if (!done.ok()) {
-        std::fprintf(stderr, "%s\n", done.failure().reason.c_str());
-        std::exit(1);
-    }
-}
-
-// The store, made once for the whole run and removed at exit.
-struct LargeStore {
-    LargeStore() {
-        folder =
-            std::filesystem::temp_directory_path() / ("bench_koblib." + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        path = (folder / "koblib.sqlite").string();
-        check(koblib::Store::create(path, koblib::Contents::Empty));
-        auto opened = koblib::Store::open(path, koblib::Opening::MustExist, 1000);
-        auto& store = *opened.value();
-        check(store.transaction([&]() -> koblib::Outcome<koblib::Done> {
-            for (int g = 0; g < kGroups; ++g) check(store.addGroup(group(g), "Grupo"));
-            for (int u = 0; u < kUsers; ++u) check(store.addUser(user(u), group(u % kGroups)));
-            for (int p = 0; p < kProcedures; ++p)
-                check(store.setProcedureSecurity(procedure(p), kApplication, true));
-            // Each group may run 50 procedures, each user 2 more of their own,
-            // everyone 10, and every group has 10 procedures' controls set.
-            for (int g = 0; g < kGroups; ++g)
-                for (int k = 0; k < 50; ++k)
-                    check(store.grant({koblib::Grantee::group(group(g)), kApplication,
-                                       procedure((g * 7 + k) % kProcedures)},
-                                      {true, false, false, false}));
-            for (int u = 0; u < kUsers; ++u)
-                for (int k = 0; k < 2; ++k)
-                    check(store.grant({koblib::Grantee::user(user(u)), kApplication,
-                                       procedure((u * 13 + k * 500) % kProcedures)},
-                                      {false, true, false, false}));
-            for (int k = 0; k < 10; ++k)
-                check(store.grant({koblib::Grantee::everyone(), kApplication, procedure(k * 97)},
-                                  {false, false, false, true}));
-            for (int g = 0; g < kGroups; ++g)
-                for (int k = 0; k < 10; ++k)
-                    for (const char* control : kControls)
-                        check(store.setControl(group(g), control, procedure((g + k) % kProcedures),
-                                               kApplication, koblib::ControlSetting::Disabled));
-            return koblib::Done{};
-        }));
+// The store, made once for the whole run and removed at exit, and the
+// answers behind the exported calls on it.
+struct FileStore {
+    FileStore() : store("bench_koblib") {
         koblib::Settings settings;
-        settings.storePath = path;
+        settings.storePath = store.path();
         settings.busyTimeoutMs = 1000;
         security = std::make_unique<koblib::Security>(settings);
     }
-    ~LargeStore() {
-        security.reset();
-        std::filesystem::remove_all(folder);
-    }
 
-    std::filesystem::path folder;
-    std::string path;
+    LargeStore store;
     std::unique_ptr<koblib::Security> security;
 };
 
-LargeStore& largeStore() {
-    static LargeStore store;
+FileStore& largeStore() {
+    static FileStore store;
     return store;
 }
 
@@ -166,7 +107,7 @@ BENCHMARK(BM_ProcedureSecurity);
 // The grant query alone, on a connection of its own: what O_VERIFI adds to
 // it is the rest.
 void BM_GrantQuery(benchmark::State& state) {
-    auto opened = koblib::Store::open(largeStore().path, koblib::Opening::MustExist, 1000);
+    auto opened = koblib::Store::open(largeStore().store.path(), koblib::Opening::MustExist, 1000);
     auto& store = *opened.value();
     int n = 0;
     for (auto _ : state) {
@@ -184,50 +125,26 @@ void BM_UserGroup(benchmark::State& state) {
 }
 BENCHMARK(BM_UserGroup);
 
-// The large store copied into a database of its own on the server, dropped
-// at exit; null when no server is named.
-struct LargePgStore {
-    LargePgStore() {
-        const char* server = std::getenv("KOBLIB_TEST_PG_URI");
-        if (!server) return;
-        serverUri = server;
-        // A name of digits made here, so it may be written into SQL.
-        name = "koblib_bench_" + std::to_string(::getpid());
-        admin("CREATE DATABASE " + name);
-        const std::string uri = serverUri.substr(0, serverUri.rfind('/') + 1) + name;
-        check(koblib::PgStore::create(uri, {}));
-        auto opened = koblib::PgStore::open(uri, {});
-        if (!opened.ok()) {
-            std::fprintf(stderr, "%s\n", opened.failure().reason.c_str());
-            std::exit(1);
-        }
+// The large store copied into a database of its own on the server, and a
+// store on it with a pool of its own; uri() empty when no server is named.
+struct ServerStore {
+    ServerStore() : copy(largeStore().store.path()) {
+        if (copy.uri().empty()) return;
+        auto opened = koblib::PgStore::open(copy.uri(), {});
+        if (!opened.ok()) fail(opened.failure().reason);
         store = std::move(opened.value());
-        check(store->copyIn(koblib::Store::open(largeStore().path, koblib::Opening::MustExist, 1000)
-                                .value()
-                                ->contents()
-                                .value()));
     }
-    ~LargePgStore() {
-        if (!store) return;
-        store.reset();
-        admin("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-    }
-    void admin(const std::string& sql) const {
-        auto connection = koblib::PgConnection::open(serverUri, {});
-        if (!connection.ok()) {
-            std::fprintf(stderr, "%s\n", connection.failure().reason.c_str());
-            std::exit(1);
-        }
-        check(connection.value()->execute(sql.c_str(), "managing the benchmark's database"));
-    }
-
-    std::string serverUri, name;
+    LargePgStore copy;  // declared first, so dropped after the store is closed
     std::unique_ptr<koblib::PgStore> store;
 };
 
+ServerStore& largePg() {
+    static ServerStore store;
+    return store;
+}
+
 koblib::PgStore* largePgStore() {
-    static LargePgStore store;
-    return store.store.get();
+    return largePg().store.get();
 }
 
 // Times each call on its own, for the median and the 99th percentile.
@@ -355,9 +272,7 @@ void BM_PgLoad64(benchmark::State& state) {
     }
     const char* secondsText = std::getenv("KOBLIB_BENCH_LOAD_SECONDS");
     const double seconds = secondsText ? std::atof(secondsText) : 30.0;
-    const std::string serverUri = std::getenv("KOBLIB_TEST_PG_URI");
-    const std::string uri = serverUri.substr(0, serverUri.rfind('/') + 1) + "koblib_bench_" +
-                            std::to_string(::getpid());
+    const std::string uri = largePg().copy.uri();
     for (auto _ : state) {
         std::vector<std::pair<pid_t, int>> children;
         for (int p = 0; p < 8; ++p) {

@@ -1,0 +1,32 @@
+#pragma once
+
+// A file store copied whole, by koblib-admin, into a database of its own on
+// the server that KOBLIB_TEST_PG_URI names (as under
+// suite/koblib/tests/pg/start-server.sh), dropped with the object. Without
+// that variable nothing is made and uri() is empty. Any other failure ends
+// the program with the reason.
+//
+// Not thread-safe: make it before the timing starts.
+
+#include <string>
+
+namespace benchstore {
+
+class LargePgStore {
+  public:
+    explicit LargePgStore(const std::string& sqlitePath);
+    ~LargePgStore();
+    LargePgStore(const LargePgStore&) = delete;
+    LargePgStore& operator=(const LargePgStore&) = delete;
+
+    // The copy's URI: the server's with the copy's database; empty when no
+    // server is named.
+    const std::string& uri() const { return uri_; }
+
+  private:
+    void admin(const std::string& sql) const;
+
+    std::string serverUri_, name_, uri_;
+};
+
+}  // namespace benchstore
