@@ -1,8 +1,6 @@
 #include "AdminTool.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -27,9 +25,8 @@ namespace {
 
 // The arguments of one command, in Windows-1252, and where to write.
 struct Call {
-    Store* store = nullptr;     // null for create, copy and a server store
-    PgStore* server = nullptr;  // a server store, for the commands that work on one
-    std::string storePath;      // UTF-8
+    StoreBackend* store = nullptr;  // of either backend; null for create and copy
+    std::string storePath;          // UTF-8
     std::vector<std::string> args;
     std::ostream& out;
 };
@@ -103,7 +100,7 @@ Said said(const Outcome<Done>& done, std::string what) {
 
 // Applies each row through the store's own changes, so that a row a store
 // would refuse is refused naming its line. Call inside a transaction.
-Outcome<Done> applyEntries(Store& store, const std::vector<ExportEntry>& entries,
+Outcome<Done> applyEntries(StoreOperations& store, const std::vector<ExportEntry>& entries,
                            const std::string& file) {
     for (const auto& entry : entries) {
         const Outcome<Done> applied = std::visit(
@@ -157,41 +154,6 @@ std::vector<ExportEntry> entriesOf(const StoreContents& contents) {
     return entries;
 }
 
-// Runs `work` on a scratch SQLite store of our own that starts with
-// `start`, removed afterwards, and gives back what it then holds with what
-// `work` said. A server store is changed this way, so its changes follow
-// the file store's rules and say the same.
-Outcome<std::pair<StoreContents, std::string>> onScratch(const StoreContents& start,
-                                                         const std::function<Said(Store&)>& work) {
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base && *base ? base : "/tmp") + "/koblib-admin.XXXXXX";
-    if (!::mkdtemp(folder.data())) return usage("koblib-admin: cannot make a scratch folder");
-    // SQLite's files beside the store go with it.
-    struct Remove {
-        std::string folder;
-        ~Remove() {
-            for (const char* file :
-                 {"/scratch.sqlite", "/scratch.sqlite-wal", "/scratch.sqlite-shm"})
-                ::unlink((folder + file).c_str());
-            ::rmdir(folder.c_str());
-        }
-    } remove{folder};
-    const std::string path = folder + "/scratch.sqlite";
-    if (auto made = Store::create(path, Contents::Empty); !made.ok()) return made.failure();
-    auto opened = Store::open(path, Opening::MustExist, 0);
-    if (!opened.ok()) return opened.failure();
-    Store& scratch = *opened.value();
-    if (auto filled =
-            scratch.transaction([&] { return applyEntries(scratch, entriesOf(start), path); });
-        !filled.ok())
-        return filled.failure();
-    const Said said = work(scratch);
-    if (!said.ok()) return said.failure();
-    auto after = scratch.contents();
-    if (!after.ok()) return after.failure();
-    return std::pair{std::move(after.value()), said.value()};
-}
-
 Said importFile(Call& call) {
     const std::string& file = call.args[0];
     std::ifstream in(file, std::ios::binary);
@@ -203,17 +165,7 @@ Said importFile(Call& call) {
         return Failure{FailureKind::Refused, entries.failure().reason + " (in " + file + ")"};
     const std::string done =
         "imported " + std::to_string(entries.value().size()) + " rows from " + file;
-    if (call.server) {
-        auto checked = onScratch({}, [&](Store& scratch) -> Said {
-            return said(
-                scratch.transaction([&] { return applyEntries(scratch, entries.value(), file); }),
-                done);
-        });
-        if (!checked.ok()) return checked.failure();
-        return said(call.server->replaceWith(checked.value().first), done);
-    }
-    Store& store = *call.store;
-    return said(store.transaction([&]() -> Outcome<Done> {
+    return said(call.store->transaction([&](StoreOperations& store) -> Outcome<Done> {
         if (auto emptied = store.removeEverything(); !emptied.ok()) return emptied;
         return applyEntries(store, entries.value(), file);
     }),
@@ -227,15 +179,16 @@ ServerSettings serverSettings(const Settings& settings) {
     return server;
 }
 
-Outcome<StoreContents> contentsAt(const std::string& location, const Settings& settings) {
+Outcome<std::unique_ptr<StoreBackend>> openStore(const std::string& location,
+                                                 const Settings& settings) {
     if (namesServer(location)) {
         auto opened = PgStore::open(location, serverSettings(settings));
         if (!opened.ok()) return opened.failure();
-        return opened.value()->contents();
+        return std::unique_ptr<StoreBackend>(std::move(opened.value()));
     }
     auto opened = Store::open(location, Opening::MustExist, settings.busyTimeoutMs);
     if (!opened.ok()) return opened.failure();
-    return opened.value()->contents();
+    return std::unique_ptr<StoreBackend>(std::move(opened.value()));
 }
 
 bool isEmpty(const StoreContents& c) {
@@ -249,40 +202,38 @@ Said copyStores(Call& call) {
     const Settings settings = readSettings();
     const std::string& from = call.args[0];
     const std::string& to = call.args[1];
-    const auto contents = contentsAt(from, settings);
+    const auto source = openStore(from, settings);
+    if (!source.ok()) return source.failure();
+    const auto contents = source.value()->contents();
     if (!contents.ok()) return contents.failure();
     const std::string done = "copied " + describeStore(from) + " to " + describeStore(to);
-    const Failure notEmpty{FailureKind::Refused,
-                           "koblib-admin: " + describeStore(to) +
-                               " is not empty; a store is only copied into an empty one"};
     if (namesServer(to)) {
+        // A database that holds a store already is checked for rows below.
         if (auto made = PgStore::create(to, serverSettings(settings).timeouts);
             !made.ok() && made.failure().kind != FailureKind::Refused)
             return made.failure();
-        auto target = PgStore::open(to, serverSettings(settings));
-        if (!target.ok()) return target.failure();
-        auto copied = target.value()->copyIn(contents.value());
-        if (!copied.ok() && copied.failure().kind == FailureKind::Refused) return notEmpty;
-        return said(copied, done);
+    } else {
+        struct stat there {};
+        if (::stat(to.c_str(), &there) != 0 && errno == ENOENT)
+            if (auto made = Store::create(to, Contents::Empty); !made.ok()) return made.failure();
     }
-    struct stat there {};
-    if (::stat(to.c_str(), &there) != 0 && errno == ENOENT)
-        if (auto made = Store::create(to, Contents::Empty); !made.ok()) return made.failure();
-    auto target = Store::open(to, Opening::MustExist, settings.busyTimeoutMs);
+    auto target = openStore(to, settings);
     if (!target.ok()) return target.failure();
-    Store& store = *target.value();
-    // Read outside the change, which holds the write lock: a copy races no
-    // other writer of a store nobody uses yet.
-    const auto held = store.contents();
-    if (!held.ok()) return held.failure();
-    if (!isEmpty(held.value())) return notEmpty;
-    return said(
-        store.transaction([&] { return applyEntries(store, entriesOf(contents.value()), from); }),
-        done);
+    // Checked inside the change, which no other change interleaves with.
+    return said(target.value()->transaction([&](StoreOperations& store) -> Outcome<Done> {
+        const auto held = store.contents();
+        if (!held.ok()) return held.failure();
+        if (!isEmpty(held.value()))
+            return Failure{FailureKind::Refused,
+                           "koblib-admin: " + describeStore(to) +
+                               " is not empty; a store is only copied into an empty one"};
+        return applyEntries(store, entriesOf(contents.value()), from);
+    }),
+                done);
 }
 
 Said exportTo(Call& call) {
-    const auto contents = call.server ? call.server->contents() : call.store->contents();
+    const auto contents = call.store->contents();
     if (!contents.ok()) return contents.failure();
     const std::string text = writeExport(contents.value());
     const std::string& file = call.args.empty() ? std::string("-") : call.args[0];
@@ -594,19 +545,9 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
                                      {"problem", rt::fromUtf8(problem)}});
     };
 
-    const bool server = namesServer(path);
-    std::unique_ptr<Store> store;
-    std::unique_ptr<PgStore> serverStore;
-    if (server && name != "create" && name != "copy") {
-        auto opened = PgStore::open(path, serverSettings(settings));
-        if (!opened.ok()) {
-            err_ << opened.failure().reason << "\n";
-            record(false, opened.failure().reason);
-            return finish(kFailed);
-        }
-        serverStore = std::move(opened.value());
-    } else if (!server && name != "create" && name != "copy") {
-        auto opened = Store::open(path, Opening::MustExist, settings.busyTimeoutMs);
+    std::unique_ptr<StoreBackend> store;
+    if (name != "create" && name != "copy") {
+        auto opened = openStore(path, settings);
         if (!opened.ok()) {
             err_ << opened.failure().reason << "\n";
             record(false, opened.failure().reason);
@@ -614,16 +555,8 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         }
         store = std::move(opened.value());
     }
-    Call call{store.get(), serverStore.get(), path, args, out_};
-    const bool viaScratch =
-        server && command->changes && name != "create" && name != "import" && name != "copy";
-    const Said result = viaScratch ? serverStore->change([&](const StoreContents& now) {
-        return onScratch(now, [&](Store& scratch) {
-            Call onIt{&scratch, nullptr, path, args, out_};
-            return command->run(onIt);
-        });
-    })
-                                   : command->run(call);
+    Call call{store.get(), path, args, out_};
+    const Said result = command->run(call);
     if (!result.ok()) {
         std::string reason = result.failure().reason;
         if (command->changes) reason += "; nothing was changed";

@@ -36,7 +36,7 @@
 // waiting KOBLIB_CONNECT_TIMEOUT or "connect_timeout" (3000) and
 // KOBLIB_STATEMENT_TIMEOUT or "statement_timeout" (5000) milliseconds at
 // most. A server out of reach gets the fail-closed answers and is tried again
-// a second later. KOBLIB's own windows need a file store.
+// a second later. KOBLIB's own windows work on either store.
 
 #include <cstddef>
 #include <cstdint>

@@ -122,6 +122,30 @@ Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<Pg
     return PgResult(result);
 }
 
+Outcome<std::vector<SqlRow>> PgConnection::query(const std::string& sql,
+                                                 const std::vector<SqlValue>& values,
+                                                 std::string_view doing) {
+    const auto result = run(sql, values, doing);
+    if (!result.ok()) return result.failure();
+    const PgResult& r = result.value();
+    std::vector<SqlRow> rows(static_cast<std::size_t>(r.rows()));
+    for (int row = 0; row < r.rows(); ++row) {
+        SqlRow& cells = rows[static_cast<std::size_t>(row)];
+        cells.resize(static_cast<std::size_t>(r.columns()));
+        for (int column = 0; column < r.columns(); ++column)
+            if (!r.isNull(row, column))
+                cells[static_cast<std::size_t>(column)] = r.text(row, column);
+    }
+    return rows;
+}
+
+Outcome<long> PgConnection::change(const std::string& sql, const std::vector<SqlValue>& values,
+                                   std::string_view doing) {
+    const auto result = run(sql, values, doing);
+    if (!result.ok()) return result.failure();
+    return result.value().changed();
+}
+
 Outcome<Done> PgConnection::execute(const char* sql, std::string_view doing) {
     PGresult* result = PQexec(connection_, sql);
     const ExecStatusType status = PQresultStatus(result);

@@ -26,6 +26,7 @@
 
 #include "Outcome.h"
 #include "PgResult.h"
+#include "SqlSession.h"
 
 namespace koblib {
 
@@ -35,13 +36,13 @@ struct ServerTimeouts {
 };
 
 // A value for a parameter; no value is NULL.
-using PgValue = std::optional<std::string>;
+using PgValue = SqlValue;
 
-class PgConnection {
+class PgConnection final : public SqlSession {
   public:
     static Outcome<std::unique_ptr<PgConnection>> open(const std::string& uri,
                                                        const ServerTimeouts& timeouts);
-    ~PgConnection();
+    ~PgConnection() override;
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
@@ -49,6 +50,11 @@ class PgConnection {
     // connection when it is new here. `doing` says what for, in a failure.
     Outcome<PgResult> run(const std::string& sql, const std::vector<PgValue>& values,
                           std::string_view doing);
+    // The same as a session of the store's operations.
+    Outcome<std::vector<SqlRow>> query(const std::string& sql, const std::vector<SqlValue>& values,
+                                       std::string_view doing) override;
+    Outcome<long> change(const std::string& sql, const std::vector<SqlValue>& values,
+                         std::string_view doing) override;
     // Runs our own fixed SQL, which may be several statements and takes no
     // values (schema migrations, transaction control). Never outside text.
     Outcome<Done> execute(const char* sql, std::string_view doing);

@@ -15,6 +15,7 @@ class PgResult {
     explicit PgResult(PGresult* result) : result_(result) {}
 
     int rows() const { return PQntuples(result_.get()); }
+    int columns() const { return PQnfields(result_.get()); }
     bool isNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) == 1; }
     // An empty text for NULL; ask isNull to tell them apart.
     std::string text(int row, int column) const;

@@ -25,8 +25,7 @@
 
 #include "Outcome.h"
 #include "PgPool.h"
-#include "SecurityQueries.h"
-#include "StoreRows.h"
+#include "StoreBackend.h"
 
 namespace koblib {
 
@@ -36,7 +35,7 @@ struct ServerSettings {
     std::chrono::milliseconds backOff = std::chrono::seconds(1);
 };
 
-class PgStore final : public SecurityQueries {
+class PgStore final : public StoreBackend {
   public:
     // Checks the store at `uri`, bringing an older schema up to date.
     static Outcome<std::unique_ptr<PgStore>> open(const std::string& uri,
@@ -44,44 +43,14 @@ class PgStore final : public SecurityQueries {
     // Makes an empty store in a database that holds none yet.
     static Outcome<Done> create(const std::string& uri, const ServerTimeouts& timeouts);
 
-    // The queries of the security calls, answered as Store's are.
-    Outcome<std::optional<Rights>> grantFor(std::string_view procedure,
-                                            std::string_view application,
-                                            std::string_view user) override;
-    Outcome<bool> securityDefined(std::string_view procedure,
-                                  std::string_view application) override;
-    Outcome<std::optional<std::string>> controlSetting(std::string_view group,
-                                                       std::string_view control,
-                                                       std::string_view procedure,
-                                                       std::string_view application) override;
-    Outcome<std::optional<std::string>> groupOf(std::string_view user) override;
-    Outcome<Done> recordProcedure(std::string_view procedure, std::string_view module,
-                                  std::string_view application,
-                                  std::string_view underscoreName) override;
-
-    // Everything, in the order Store::contents gives, read at one moment.
-    Outcome<StoreContents> contents();
-    // Writes everything another store holds into this one, which must hold
-    // nothing yet: all of it in one transaction, or, on any failure, none.
-    Outcome<Done> copyIn(const StoreContents& contents);
-    // Replaces everything this store holds with `contents`, as one change.
-    Outcome<Done> replaceWith(const StoreContents& contents);
-    // One change of any kind, as one transaction that no other change
-    // interleaves with: `changed` is given what the store holds and gives
-    // back what it is to hold, with what it did for a person. Readers see
-    // the store before or after, never between. It rewrites every row, so
-    // it is for the administration tool, not for the security calls.
-    Outcome<std::string> change(
-        const std::function<Outcome<std::pair<StoreContents, std::string>>(const StoreContents&)>&
-            changed);
+    // Each access takes a connection of the pool for itself.
+    Outcome<Done> use(Access access,
+                      const std::function<Outcome<Done>(StoreOperations&)>& work) override;
+    using StoreBackend::use;
+    bool readOnly() const override { return false; }
 
   private:
     PgStore(const std::string& uri, const ServerSettings& settings);
-    Outcome<Done> write(const StoreContents& contents, bool replacing);
-    // One query's first row's first column, or no value when it gave no row.
-    Outcome<std::optional<std::string>> first(const std::string& sql,
-                                              const std::vector<PgValue>& values,
-                                              std::string_view doing);
 
     PgPool pool_;
 };

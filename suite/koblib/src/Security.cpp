@@ -98,7 +98,7 @@ Outcome<PgStore*> Security::usableServer() {
 
 template <class T>
 Outcome<T> Security::ask(std::unique_lock<std::mutex>& lock,
-                         const std::function<Outcome<T>(SecurityQueries&)>& query) {
+                         const std::function<Outcome<T>(StoreBackend&)>& query) {
     if (namesServer(settings_.storePath)) {
         auto server = usableServer();
         if (!server.ok()) return server.failure();
@@ -119,20 +119,6 @@ Outcome<T> Security::ask(std::unique_lock<std::mutex>& lock,
     return answer;
 }
 
-template <class T>
-Outcome<T> Security::askFile(const std::function<Outcome<T>(Store&)>& query) {
-    if (namesServer(settings_.storePath))
-        return Failure{FailureKind::Refused,
-                       "koblib: store " + describeStore(settings_.storePath) +
-                           " is a PostgreSQL server; KOBLIB's windows work on a file store only, "
-                           "so use koblib-admin for this store"};
-    auto store = usableStore();
-    if (!store.ok()) return store.failure();
-    auto answer = query(*store.value());
-    if (!answer.ok()) failed(answer.failure());
-    return answer;
-}
-
 std::uint8_t Security::verify(std::string_view procedure, std::string_view application,
                               std::string_view user) {
     Rights rights;
@@ -142,7 +128,7 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
         std::unique_lock lock(mutex_);
         // No procedure is named: there is nothing a grant could allow.
         if (!plainName(procedure).empty()) {
-            const auto grant = ask<std::optional<Rights>>(lock, [&](SecurityQueries& store) {
+            const auto grant = ask<std::optional<Rights>>(lock, [&](StoreBackend& store) {
                 return store.grantFor(procedure, application, user);
             });
             failClosed = !grant.ok();
@@ -167,9 +153,8 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
 
 std::string Security::procedureSecurity(std::string_view procedure, std::string_view application) {
     std::unique_lock lock(mutex_);
-    const auto defined = ask<bool>(lock, [&](SecurityQueries& store) {
-        return store.securityDefined(procedure, application);
-    });
+    const auto defined = ask<bool>(
+        lock, [&](StoreBackend& store) { return store.securityDefined(procedure, application); });
     const std::string answer(!defined.ok()     ? kClosedProcedureSecurity
                              : defined.value() ? "1"
                                                : "0");
@@ -184,7 +169,7 @@ std::string Security::controlSecurity(std::string_view group, std::string_view c
                                       std::string_view procedure, std::string_view application,
                                       int option) {
     std::unique_lock lock(mutex_);
-    const auto setting = ask<std::optional<std::string>>(lock, [&](SecurityQueries& store) {
+    const auto setting = ask<std::optional<std::string>>(lock, [&](StoreBackend& store) {
         return store.controlSetting(group, control, procedure, application);
     });
     std::string answer(!setting.ok() ? kClosedControlSecurity : kUnrestricted);
@@ -206,7 +191,7 @@ void Security::record(std::string_view procedure, std::string_view module,
     std::string refused;
     // A procedure without a name is nothing the tools could know.
     if (!plainName(procedure).empty()) {
-        const auto done = ask<Done>(lock, [&](SecurityQueries& store) {
+        const auto done = ask<Done>(lock, [&](StoreBackend& store) {
             return store.recordProcedure(procedure, module, application, underscoreName);
         });
         recorded = done.ok();
@@ -224,7 +209,7 @@ void Security::record(std::string_view procedure, std::string_view module,
 std::optional<std::string> Security::userGroup(std::string_view user) {
     std::unique_lock lock(mutex_);
     const auto group = ask<std::optional<std::string>>(
-        lock, [&](SecurityQueries& store) { return store.groupOf(user); });
+        lock, [&](StoreBackend& store) { return store.groupOf(user); });
     std::optional<std::string> answer;
     if (group.ok() && group.value())
         answer = std::string(rt::FixedText<kGroupWidth>(*group.value()).view());
@@ -240,37 +225,40 @@ Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
                                                   std::string_view user) {
     std::unique_lock lock(mutex_);
     return ask<std::optional<Rights>>(
-        lock, [&](SecurityQueries& store) { return store.grantFor(procedure, application, user); });
+        lock, [&](StoreBackend& store) { return store.grantFor(procedure, application, user); });
 }
 
 Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application) {
-    std::lock_guard lock(mutex_);
-    return askFile<Definition>([&](Store& store) -> Outcome<Definition> {
-        Definition definition;
-        definition.readOnly = store.readOnly();
-        const auto secured = store.securityDefined(procedure, application);
-        if (!secured.ok()) return secured.failure();
-        definition.secured = secured.value();
-        auto groups = store.groups();
-        if (!groups.ok()) return groups.failure();
-        definition.groups = std::move(groups.value());
-        auto rules = store.controlRules(procedure, application);
-        if (!rules.ok()) return rules.failure();
-        definition.rules = std::move(rules.value());
-        return definition;
+    std::unique_lock lock(mutex_);
+    return ask<Definition>(lock, [&](StoreBackend& store) {
+        return store.use<Definition>(
+            StoreBackend::Access::Reading, [&](StoreOperations& o) -> Outcome<Definition> {
+                Definition definition;
+                definition.readOnly = store.readOnly();
+                const auto secured = o.securityDefined(procedure, application);
+                if (!secured.ok()) return secured.failure();
+                definition.secured = secured.value();
+                auto groups = o.groups();
+                if (!groups.ok()) return groups.failure();
+                definition.groups = std::move(groups.value());
+                auto rules = o.controlRules(procedure, application);
+                if (!rules.ok()) return rules.failure();
+                definition.rules = std::move(rules.value());
+                return definition;
+            });
     });
 }
 
 Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_view application,
                                        bool secured, const std::vector<ControlChange>& changes) {
-    std::lock_guard lock(mutex_);
-    auto saved = askFile<Done>([&](Store& store) {
-        return store.transaction([&]() -> Outcome<Done> {
-            auto done = store.setProcedureSecurity(procedure, application, secured);
+    std::unique_lock lock(mutex_);
+    auto saved = ask<Done>(lock, [&](StoreBackend& store) {
+        return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
+            auto done = o.setProcedureSecurity(procedure, application, secured);
             for (const auto& change : changes) {
                 if (!done.ok()) break;
-                done = store.setControl(change.group, change.control, procedure, application,
-                                        change.setting);
+                done = o.setControl(change.group, change.control, procedure, application,
+                                    change.setting);
             }
             return done;
         });
@@ -289,8 +277,8 @@ Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_v
 }
 
 Outcome<CompanyList> Security::companies(std::string_view user) {
-    std::lock_guard lock(mutex_);
-    return askFile<CompanyList>([&](Store& store) -> Outcome<CompanyList> {
+    std::unique_lock lock(mutex_);
+    return ask<CompanyList>(lock, [&](StoreBackend& store) -> Outcome<CompanyList> {
         auto reach = store.companyReach(user);
         if (!reach.ok()) return reach.failure();
         return CompanyList{store.readOnly(), std::move(reach.value())};
@@ -299,13 +287,13 @@ Outcome<CompanyList> Security::companies(std::string_view user) {
 
 Outcome<Done> Security::setCompanyAccess(std::string_view user,
                                          const std::vector<std::pair<std::string, bool>>& access) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
-    auto saved = askFile<Done>([&](Store& store) {
-        return store.transaction([&]() -> Outcome<Done> {
+    auto saved = ask<Done>(lock, [&](StoreBackend& store) {
+        return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
             Outcome<Done> done = Done{};
             for (const auto& [company, allowed] : access) {
-                done = allowed ? store.allowCompany(who, company) : store.denyCompany(who, company);
+                done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
                 if (!done.ok()) break;
             }
             return done;

@@ -10,7 +10,7 @@
 // A store setting that is a postgresql:// URI makes the exported calls ask
 // that server, through a pool that recovers by itself once the server is
 // back; after a failure to open it, the calls within the back-off answer
-// closed without asking. KOBLIB's own windows work on a file store only.
+// closed without asking. KOBLIB's own windows work on either backend.
 //
 // Every call writes one journal line with the exported name, the arguments
 // and the answer; every change made through the windows writes one too. All
@@ -105,10 +105,7 @@ class Security {
     // which it lets go while a server answers and holds again after.
     template <class T>
     Outcome<T> ask(std::unique_lock<std::mutex>& lock,
-                   const std::function<Outcome<T>(SecurityQueries&)>& query);
-    // The same for what only a file store does. Called with mutex_ held.
-    template <class T>
-    Outcome<T> askFile(const std::function<Outcome<T>(Store&)>& query);
+                   const std::function<Outcome<T>(StoreBackend&)>& query);
     // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
     Outcome<Store*> usableStore();

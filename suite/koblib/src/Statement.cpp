@@ -46,6 +46,10 @@ int Statement::step() {
     return sqlite3_step(statement_);
 }
 
+int Statement::columns() const {
+    return sqlite3_column_count(statement_);
+}
+
 std::string Statement::text(int column) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
     const int size = sqlite3_column_bytes(statement_, column);

@@ -32,6 +32,8 @@ class Statement {
 
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step();
+    // How many columns a row of it has.
+    int columns() const;
     std::string text(int column) const;
     std::int64_t integer(int column) const;
     bool isNull(int column) const;

@@ -6,7 +6,8 @@
 // holds UTF-8. Procedure and control names are stored as given and matched
 // by a folded key the store computes itself (see Names.h), never by a
 // database collation. Every value is bound to a prepared statement, never
-// written into SQL.
+// written into SQL. What the store answers and changes is StoreOperations';
+// this class opens and checks the file and runs them on its connection.
 //
 // The schema is versioned: the file's user_version is the number of the last
 // migration applied, and its application_id marks it as ours. A file of a
@@ -29,7 +30,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,9 +39,8 @@
 #include "Migrations.h"
 #include "Names.h"
 #include "Outcome.h"
-#include "SecurityQueries.h"
-#include "Statement.h"
-#include "StoreRows.h"
+#include "SqliteSession.h"
+#include "StoreBackend.h"
 
 namespace koblib {
 
@@ -55,14 +54,7 @@ enum class Contents : std::uint8_t {
     DemoDefaults,  // every user may run everything; no procedure or control security
 };
 
-// A company with whether the user asked about may reach it.
-struct CompanyReach {
-    Company company;
-    bool own = false;       // the user's own access
-    bool everyone = false;  // every user's access
-};
-
-class Store final : public SecurityQueries {
+class Store final : public StoreBackend {
   public:
     static constexpr int kSchemaVersion = koblib::kSchemaVersion;
     static constexpr std::int32_t kApplicationId = kStoreApplicationId;
@@ -80,113 +72,24 @@ class Store final : public SecurityQueries {
     Store& operator=(const Store&) = delete;
 
     const std::string& path() const { return path_; }
-    bool readOnly() const { return readOnly_; }
+    bool readOnly() const override { return readOnly_; }
     // A failure when the file at the path is no longer the file opened.
     std::optional<Failure> checkFile() const;
 
-    // The queries of the security calls: each is one prepared statement run
-    // once, on indexes. A name too long for its field matches nothing.
-    //
-    // The rights of the user: the union of the grants that apply to the
-    // user, to the user's group and to everyone. Of one grantee's grants only
-    // the most specific applies: one naming the procedure beats one for
-    // every procedure, then one naming the application beats one for every
-    // application. No value when no grant applies.
-    Outcome<std::optional<Rights>> grantFor(std::string_view procedure,
-                                            std::string_view application,
-                                            std::string_view user) override;
-    Outcome<bool> securityDefined(std::string_view procedure,
-                                  std::string_view application) override;
-    // The two characters stored for the control, if any.
-    Outcome<std::optional<std::string>> controlSetting(std::string_view group,
-                                                       std::string_view control,
-                                                       std::string_view procedure,
-                                                       std::string_view application) override;
-    // The group the user belongs to, if any.
-    Outcome<std::optional<std::string>> groupOf(std::string_view user) override;
-
-    // Queries of the definition windows and the tools.
-    Outcome<std::vector<Group>> groups();
-    // Every control rule of one procedure in one application, by group and control.
-    Outcome<std::vector<ControlRule>> controlRules(std::string_view procedure,
-                                                   std::string_view application);
-    // Every company, with whether the user may reach it.
-    Outcome<std::vector<CompanyReach>> companyReach(std::string_view user);
-    // Everything, for listing and export.
-    Outcome<StoreContents> contents();
-
-    // Changes. Each is atomic; run several as one with transaction().
-    //
-    // Records a procedure once; recording it again changes nothing.
-    Outcome<Done> recordProcedure(std::string_view procedure, std::string_view module,
-                                  std::string_view application,
-                                  std::string_view underscoreName) override;
-    // Adds a group, or gives an existing one the new description.
-    Outcome<Done> addGroup(std::string_view code, std::string_view description);
-    // Removes a group with its grants and control settings; refused while
-    // users belong to it.
-    Outcome<Done> removeGroup(std::string_view code);
-    // Adds a user, in a group that must exist, or in none.
-    Outcome<Done> addUser(std::string_view name, const std::optional<std::string>& group);
-    // Removes a user with the user's grants and company access.
-    Outcome<Done> removeUser(std::string_view name);
-    // Puts an existing user in a group that must exist, or in none; a user
-    // belongs to one group at most.
-    Outcome<Done> setUserGroup(std::string_view name, const std::optional<std::string>& group);
-    // Adds a grant, or replaces the rights of the one of the same scope. A
-    // grant to a user or a group needs that user or group.
-    Outcome<Done> grant(const GrantScope& scope, Rights rights);
-    // Removes the grant of exactly that scope; refused when there is none.
-    Outcome<Done> revoke(const GrantScope& scope);
-    Outcome<Done> setProcedureSecurity(std::string_view procedure, std::string_view application,
-                                       bool defined);
-    // Stores a control's setting for a group that must exist; Unrestricted
-    // removes it.
-    Outcome<Done> setControl(std::string_view group, std::string_view control,
-                             std::string_view procedure, std::string_view application,
-                             ControlSetting setting);
-    // Stores any two characters as the control's setting (an import of a
-    // store written elsewhere keeps what it says).
-    Outcome<Done> setControlText(std::string_view group, std::string_view control,
-                                 std::string_view procedure, std::string_view application,
-                                 std::string_view setting);
-    Outcome<Done> addCompany(std::string_view code, std::string_view name);
-    Outcome<Done> removeCompany(std::string_view code);
-    // No user: every user may reach the company.
-    Outcome<Done> allowCompany(const std::optional<std::string>& user, std::string_view code);
-    Outcome<Done> denyCompany(const std::optional<std::string>& user, std::string_view code);
-    // Removes every row: what an import starts from, inside its transaction.
-    Outcome<Done> removeEverything();
+    Outcome<Done> use(Access access,
+                      const std::function<Outcome<Done>(StoreOperations&)>& work) override;
+    using StoreBackend::use;
 
     // The query plan of each security call's query, one text per query with
     // a line per step, for tests that check they search indexes.
     std::vector<std::string> queryPlansForTesting();
 
-    // Runs `changes` as one transaction that holds the write lock from its
-    // start: all of it is kept, or, when it or the commit fails, none.
-    Outcome<Done> transaction(const std::function<Outcome<Done>()>& changes);
-
   private:
     Store(std::string path, sqlite3* db);
     Outcome<Done> check();
-    Outcome<Done> prepareQueries();
-    Outcome<Done> run(Statement& statement, std::string_view doing);
-    // Prepares a change's statement; a failure when it cannot or the store is read-only.
-    Outcome<Done> prepareChange(Statement& statement, std::string_view sql, std::string_view doing);
-    // Runs the change and refuses it when it touched no row.
-    Outcome<Done> runChangingOne(Statement& statement, std::string_view doing,
-                                 std::string refusedWhy);
-    Outcome<bool> exists(std::string_view sql, std::string_view value, std::string_view doing);
-    // Refused, naming `what` and the key, when the query finds no row.
-    Outcome<Done> needRow(std::string_view sql, const std::string& key, std::string_view what,
-                          std::string_view doing);
-    Outcome<Done> needGroup(std::string_view code);
-    Outcome<Done> needUser(std::string_view name);
-    Outcome<Done> needCompany(std::string_view code);
-    Outcome<Done> checkNames(
-        std::initializer_list<std::pair<NameKind, std::string_view>> names) const;
+    // A file without the tables the security calls read is no store of ours.
+    Outcome<Done> checkQueries();
     Failure failure(int code, std::string_view doing) const;
-    Failure refused(std::string reason) const;
 
     std::string path_;
     sqlite3* db_;
@@ -195,11 +98,8 @@ class Store final : public SecurityQueries {
     int transactionDepth_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    Statement grantQuery_;
-    Statement securityQuery_;
-    Statement controlQuery_;
-    Statement groupQuery_;
-    Statement recordStatement_;
+    SqliteSession session_;
+    StoreOperations operations_{session_};
 };
 
 }  // namespace koblib

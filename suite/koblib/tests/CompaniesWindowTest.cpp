@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Backends.h"
 #include "CompaniesWindow.h"
 #include "StoreSettings.h"
 #include "TempFolder.h"
@@ -17,10 +18,13 @@ using W = CompaniesWindow;
 
 constexpr const char* kApp = "TEZRA       ";
 
-class CompaniesWindowTest : public ::testing::Test {
+class CompaniesWindowTest : public ::testing::TestWithParam<testing::Backend> {
   protected:
     void SetUp() override {
-        auto store = testing::newStore(path_);
+        KOBLIB_NEED_BACKEND(GetParam());
+        backing_ = std::make_unique<testing::BackendStore>(GetParam());
+        security_ = std::make_unique<Security>(testing::storeSettings(backing_->location(), 1000));
+        auto store = backing_->open();
         ASSERT_NE(store, nullptr);
         for (const char* user : {"ana", "luis"}) ASSERT_TRUE(store->addUser(user, {}).ok());
         ASSERT_TRUE(store->addGroup("ADM", "").ok());
@@ -40,23 +44,23 @@ class CompaniesWindowTest : public ::testing::Test {
     void TearDown() override { rt::setBackend(nullptr); }
 
     std::vector<CompanyReach> reach(const char* user) {
-        return security_.companies(user).value().companies;
+        return security_->companies(user).value().companies;
     }
 
-    testing::TempFolder folder_;
-    std::string path_ = folder_ / "koblib.sqlite";
-    Security security_{testing::storeSettings(path_, 1000)};
+    std::unique_ptr<testing::BackendStore> backing_;
+    std::unique_ptr<Security> security_;
     rt::HeadlessBackend backend_;
 };
+KOBLIB_ON_BOTH_BACKENDS(CompaniesWindowTest);
 
-TEST_F(CompaniesWindowTest, AUserWithoutTheChangeRightOnlyLooks) {
+TEST_P(CompaniesWindowTest, AUserWithoutTheChangeRightOnlyLooks) {
     rt::WindowSnapshot seen;
     backend_.then([&](rt::HeadlessUser& user) {
         seen = user.seen();
         user.acceptRow(W::kCompanies, 3);  // would take her access to 03
         user.press(W::kClose);
     });
-    W window(security_, "ana", kApp);
+    W window(*security_, "ana", kApp);
     window.run();
     EXPECT_FALSE(window.editable());
     EXPECT_TRUE(seen.control(W::kToggle)->disabled);
@@ -67,7 +71,7 @@ TEST_F(CompaniesWindowTest, AUserWithoutTheChangeRightOnlyLooks) {
     EXPECT_TRUE(backend_.boxes().empty());
 }
 
-TEST_F(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) {
+TEST_P(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) {
     KVOR_SetByte(KOB_A_MOD, 7);
     backend_.answer(rt::kButtonOk);  // the box about access every user has
     rt::WindowSnapshot changed;
@@ -81,7 +85,7 @@ TEST_F(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) 
         user.press(W::kSave);
         user.press(W::kClose);
     });
-    W window(security_, "luis", kApp);
+    W window(*security_, "luis", kApp);
     window.run();
     EXPECT_TRUE(window.editable());
     EXPECT_THAT(changed.control(W::kCompanies)->rows[1].text,
@@ -99,7 +103,7 @@ TEST_F(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) 
 }
 
 // Closing with a change not saved asks; No leaves the store as it was.
-TEST_F(CompaniesWindowTest, ClosingWithAChangeAsksFirst) {
+TEST_P(CompaniesWindowTest, ClosingWithAChangeAsksFirst) {
     for (const auto answer : {rt::kButtonNo, rt::kButtonYes}) {
         SCOPED_TRACE(rt::buttonName(answer));
         backend_.reset();
@@ -108,7 +112,7 @@ TEST_F(CompaniesWindowTest, ClosingWithAChangeAsksFirst) {
             user.acceptRow(W::kCompanies, 3);  // gives 03
             user.close();
         });
-        W window(security_, "luis", kApp);
+        W window(*security_, "luis", kApp);
         window.run();
         ASSERT_EQ(backend_.boxes().size(), 1u);
         EXPECT_EQ(reach("luis")[2].own, answer == rt::kButtonYes);

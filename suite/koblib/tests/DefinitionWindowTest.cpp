@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "Backends.h"
 #include "DefinitionWindow.h"
 #include "StoreSettings.h"
 #include "TempFolder.h"
@@ -24,10 +25,13 @@ constexpr const char* kApp = "TEZRA       ";
 // The droplist's rows.
 constexpr int kUnrestricted = 1, kHidden = 2, kDisabled = 3, kOnRequestTwo = 4;
 
-class DefinitionWindowTest : public ::testing::Test {
+class DefinitionWindowTest : public ::testing::TestWithParam<testing::Backend> {
   protected:
     void SetUp() override {
-        auto store = testing::newStore(path_);
+        KOBLIB_NEED_BACKEND(GetParam());
+        backing_ = std::make_unique<testing::BackendStore>(GetParam());
+        use(backing_->location());
+        auto store = backing_->open();
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addGroup("G", "Grupo G").ok());
         ASSERT_TRUE(store->addGroup("H", "Grupo H").ok());
@@ -43,27 +47,31 @@ class DefinitionWindowTest : public ::testing::Test {
     }
     void TearDown() override { rt::setBackend(nullptr); }
 
+    void use(const std::string& location) {
+        security_ = std::make_unique<Security>(testing::storeSettings(location, 1000));
+    }
+
     void runWindow() {
-        W window(security_, kMenu, kApp, &controls_, &fields_);
+        W window(*security_, kMenu, kApp, &controls_, &fields_);
         window.run();
     }
 
     StoreContents contents() {
-        auto store = testing::openStore(path_);
+        auto store = backing_->open();
         return store ? store->contents().value() : StoreContents{};
     }
 
     std::string leerscc(const char* group, const char* control) {
-        return security_.controlSecurity(group, control, kMenu, kApp, kKobNoOption);
+        return security_->controlSecurity(group, control, kMenu, kApp, kKobNoOption);
     }
 
-    testing::TempFolder folder_;
-    std::string path_ = folder_ / "koblib.sqlite";
-    Security security_{testing::storeSettings(path_, 1000)};
+    std::unique_ptr<testing::BackendStore> backing_;
+    std::unique_ptr<Security> security_;
     rt::Queue<KobControlRecord> controls_;
     rt::Queue<KobFieldRecord> fields_;
     rt::HeadlessBackend backend_;
 };
+KOBLIB_ON_BOTH_BACKENDS(DefinitionWindowTest);
 
 std::vector<std::string> rowsOf(const rt::WindowSnapshot& seen, int control) {
     std::vector<std::string> rows;
@@ -77,7 +85,7 @@ std::string row(const std::string& name, const std::string& setting) {
     return name + " \x97 " + setting;
 }
 
-TEST_F(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
+TEST_P(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
     rt::WindowSnapshot first, groupH;
     backend_.then([&](rt::HeadlessUser& user) {
         first = user.seen();
@@ -110,7 +118,7 @@ TEST_F(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
 
 // Each setting chosen is saved as exactly the two characters LEERSCC then
 // answers, for that group and control alone.
-TEST_F(DefinitionWindowTest, SavingWritesWhatLeersprAndLeersccThenAnswer) {
+TEST_P(DefinitionWindowTest, SavingWritesWhatLeersprAndLeersccThenAnswer) {
     struct Case {
         int row;
         const char* answer;
@@ -126,7 +134,7 @@ TEST_F(DefinitionWindowTest, SavingWritesWhatLeersprAndLeersccThenAnswer) {
             user.press(W::kSave);
         });
         runWindow();
-        EXPECT_EQ(security_.procedureSecurity(kMenu, kApp), secured ? "1" : "0");
+        EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), secured ? "1" : "0");
         EXPECT_EQ(leerscc("G   ", "?Button4"), c.answer);
         EXPECT_EQ(leerscc("G   ", "?BUTTON4"), c.answer);
         EXPECT_EQ(leerscc("H   ", "?Button4"), "  ");
@@ -135,7 +143,7 @@ TEST_F(DefinitionWindowTest, SavingWritesWhatLeersprAndLeersccThenAnswer) {
     }
 }
 
-TEST_F(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
+TEST_P(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
     suite::testing::JournalFile journal;
     rt::WindowSnapshot beforeSave;
     backend_.then([&](rt::HeadlessUser& user) {
@@ -154,7 +162,7 @@ TEST_F(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
               row("?loc:find", "Sin restricci\xF3n  (cambiado)"));
     EXPECT_EQ(leerscc("G", "?Button7"), "1D");
     EXPECT_EQ(leerscc("H", "?loc:find"), "  ");
-    EXPECT_EQ(security_.procedureSecurity(kMenu, kApp), "0");  // left unticked
+    EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");  // left unticked
     const auto saved = contents();
     ASSERT_EQ(saved.controls.size(), 1u);
     // The name as the caller handed it over.
@@ -170,7 +178,7 @@ TEST_F(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
                             R"("setting":"unrestricted")"));
 }
 
-TEST_F(DefinitionWindowTest, CancellingOrClosingChangesNothing) {
+TEST_P(DefinitionWindowTest, CancellingOrClosingChangesNothing) {
     const auto before = contents();
     for (const bool viaCancel : {true, false}) {
         SCOPED_TRACE(viaCancel ? "cancel" : "close");
@@ -185,7 +193,7 @@ TEST_F(DefinitionWindowTest, CancellingOrClosingChangesNothing) {
         });
         runWindow();
         EXPECT_EQ(contents(), before);
-        EXPECT_EQ(security_.procedureSecurity(kMenu, kApp), "0");
+        EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");
         EXPECT_EQ(leerscc("G", "?Button4"), "  ");
     }
 }
@@ -193,7 +201,7 @@ TEST_F(DefinitionWindowTest, CancellingOrClosingChangesNothing) {
 // The group is removed by the tool while the window is open: the save is
 // refused as a whole (the switch is not written either), the person is told
 // why, and the window stays open.
-TEST_F(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
+TEST_P(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
     backend_.answer(rt::kButtonOk);
     bool openAfterSave = false;
     backend_.then([&](rt::HeadlessUser& user) {
@@ -202,7 +210,7 @@ TEST_F(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
         user.acceptRow(W::kSetting, kHidden);
     });
     backend_.then([&](rt::HeadlessUser& user) {
-        auto other = testing::openStore(path_);
+        auto other = backing_->open();
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->removeGroup("G").ok());
         user.press(W::kSave);
@@ -216,11 +224,16 @@ TEST_F(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
     EXPECT_THAT(backend_.boxes()[0].lines(),
                 ElementsAre("No se guard\xF3 nada.", "koblib: there is no group \"G\""));
     EXPECT_TRUE(openAfterSave);
-    EXPECT_EQ(security_.procedureSecurity(kMenu, kApp), "0");
+    EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");
 }
 
-TEST_F(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) {
-    testing::writeFile(path_, "not a store");
+TEST_P(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) {
+    // A file that is no store, or a server nobody answers at.
+    testing::TempFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    const bool file = GetParam() == testing::Backend::Sqlite;
+    if (file) testing::writeFile(path, "not a store");
+    use(file ? path : "postgresql://127.0.0.1:" + std::to_string(testing::freePort()) + "/none");
     ::testing::internal::CaptureStderr();
     rt::WindowSnapshot seen;
     backend_.then([&](rt::HeadlessUser& user) {
@@ -236,7 +249,9 @@ TEST_F(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) 
     for (int c : {W::kSecured, W::kGroups, W::kControls, W::kSetting, W::kSave})
         EXPECT_TRUE(seen.control(c)->disabled) << c;
     EXPECT_FALSE(seen.control(W::kCancel)->disabled);
-    EXPECT_EQ(testing::contentsOf(path_), "not a store");
+    if (file) {
+        EXPECT_EQ(testing::contentsOf(path), "not a store");
+    }
 }
 
 }  // namespace

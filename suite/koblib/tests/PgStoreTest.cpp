@@ -1,6 +1,6 @@
-// The PostgreSQL store answers as the SQLite one does: a store made through
-// the SQLite one's changes, copied in whole, gives back the same contents and
-// the same answers to the security queries, Windows-1252 names included.
+// The PostgreSQL store answers as the SQLite one does: the same changes made
+// on both give back the same contents and the same answers to the security
+// queries, Windows-1252 names included.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ const std::string kOdd =
     "a'; --%\x81\x8D\x8F\x90\x9D\x80";
 const std::string kOddProcedure = "Polit:Definici\xF3n";
 
-void fill(Store& store) {
+void fill(StoreBackend& store) {
     for (const char* group : {"ADM", "VEN"}) ASSERT_TRUE(store.addGroup(group, "\xC1rea").ok());
     ASSERT_TRUE(store.addUser("ana", std::string("ADM")).ok());
     ASSERT_TRUE(store.addUser("luis", std::nullopt).ok());
@@ -63,8 +63,7 @@ class PgStoreTest : public ::testing::Test {
         auto opened = PgStore::open(database_->uri(), kSettings);
         ASSERT_TRUE(opened.ok()) << opened.failure().reason;
         pg_ = std::move(opened.value());
-        const auto copied = pg_->copyIn(sqlite_->contents().value());
-        ASSERT_TRUE(copied.ok()) << copied.failure().reason;
+        fill(*pg_);
     }
 
     testing::TempFolder folder_;
@@ -73,7 +72,7 @@ class PgStoreTest : public ::testing::Test {
     std::unique_ptr<PgStore> pg_;
 };
 
-TEST_F(PgStoreTest, ACopyHoldsWhatTheSqliteStoreHolds) {
+TEST_F(PgStoreTest, TheSameChangesLeaveTheSameContents) {
     const auto contents = pg_->contents();
     ASSERT_TRUE(contents.ok()) << contents.failure().reason;
     EXPECT_EQ(contents.value(), sqlite_->contents().value());
@@ -124,11 +123,7 @@ TEST_F(PgStoreTest, TheSecurityQueriesAnswerAsTheSqliteStoreDoes) {
     EXPECT_EQ(pg_->controlSetting("VEN", kOdd, kOddProcedure, "TEZRA").value(), "1 ");
 }
 
-TEST_F(PgStoreTest, AStoreIsOnlyCopiedIntoAnEmptyOneAndMadeOnce) {
-    const auto again = pg_->copyIn(sqlite_->contents().value());
-    ASSERT_FALSE(again.ok());
-    EXPECT_EQ(again.failure().kind, FailureKind::Refused);
-    EXPECT_EQ(pg_->contents().value(), sqlite_->contents().value());
+TEST_F(PgStoreTest, AStoreIsMadeOnce) {
     const auto made = PgStore::create(database_->uri(), kSettings.timeouts);
     ASSERT_FALSE(made.ok());
     EXPECT_NE(made.failure().reason.find("already holds a KOBLIB store"), std::string::npos);

@@ -18,8 +18,6 @@
 namespace koblib {
 namespace {
 
-using ::testing::HasSubstr;
-
 Rights rightsInKvor() {
     return {KVOR_GetByte(KOB_A_ADI) == 1, KVOR_GetByte(KOB_A_MOD) == 1,
             KVOR_GetByte(KOB_A_BOR) == 1, KVOR_GetByte(KOB_A_VERONLY) == 1};
@@ -97,12 +95,6 @@ TEST_F(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong, 0);
-}
-
-TEST_F(SecurityPgTest, TheWindowsSayTheyNeedAFileStore) {
-    const auto definition = security_->definition("Tezra:TreeApp", "TEZRA");
-    ASSERT_FALSE(definition.ok());
-    EXPECT_THAT(definition.failure().reason, HasSubstr("KOBLIB's windows work on a file store"));
 }
 
 }  // namespace

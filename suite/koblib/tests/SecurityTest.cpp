@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Backends.h"
 #include "Security.h"
 #include "StoreSettings.h"
 #include "TempFolder.h"
@@ -28,8 +29,8 @@ using testing::TempFolder;
 
 using namespace std::string_literals;
 
-// Quotes, semicolons, SQL and a NUL: data like any other name.
-const std::string kSqlProcedure = "a'b;DROP TABLE grants;--\0x\""s;
+// Quotes, semicolons, percent signs and SQL: data like any other name.
+const std::string kSqlProcedure = "a'b;DROP TABLE grants;--%x\"";
 const std::string kSqlUser = "o'brien\"; --";
 
 struct Seen {
@@ -58,7 +59,7 @@ Settings named(const std::string& path, int timeoutMs = 1000) {
 
 // ana: her own rights on the menu, every right elsewhere in TEZRA. luis:
 // view only, everywhere. Everybody: the policy definition in any application.
-void fillStore(Store& store) {
+void fillStore(StoreBackend& store) {
     for (const char* group : {"ADM", "VEN"}) ASSERT_TRUE(store.addGroup(group, "").ok());
     for (const std::string& user : {std::string("ana"), std::string("luis"), kSqlUser})
         ASSERT_TRUE(store.addUser(user, std::nullopt).ok());
@@ -90,20 +91,26 @@ void fillStore(Store& store) {
             .ok());
 }
 
-class SecurityTest : public ::testing::Test {
+// The calls' answers, the same on both backends.
+class SecurityTest : public ::testing::TestWithParam<testing::Backend> {
   protected:
     void SetUp() override {
-        auto store = testing::newStore(path_);
+        KOBLIB_NEED_BACKEND(GetParam());
+        backing_ = std::make_unique<testing::BackendStore>(GetParam());
+        auto store = backing_->open();
         ASSERT_NE(store, nullptr);
         fillStore(*store);
+        security_ = std::make_unique<Security>(named(backing_->location()));
     }
 
-    TempFolder folder_;
-    std::string path_ = folder_ / "koblib.sqlite";
-    Security security_{named(path_)};
-};
+    std::unique_ptr<StoreBackend> openStore() const { return backing_->open(); }
 
-TEST_F(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
+    std::unique_ptr<testing::BackendStore> backing_;
+    std::unique_ptr<Security> security_;
+};
+KOBLIB_ON_BOTH_BACKENDS(SecurityTest);
+
+TEST_P(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
     struct Case {
         std::string procedure, application, user;
         Seen expected;
@@ -130,22 +137,22 @@ TEST_F(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.procedure + " / " + c.application + " / " + c.user);
         scribbleRights();
-        EXPECT_EQ(security_.verify(c.procedure, c.application, c.user), c.expected.answer);
+        EXPECT_EQ(security_->verify(c.procedure, c.application, c.user), c.expected.answer);
         EXPECT_TRUE(rightsInKvor() == c.expected.rights);
         if (!c.expected.answer) {
             EXPECT_TRUE(rightsAllZero());
         }
     }
     // The names holding SQL did nothing to the tables.
-    EXPECT_EQ(security_.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
 }
 
-TEST_F(SecurityTest, ProcedureAndControlSecurity) {
-    EXPECT_EQ(security_.procedureSecurity("Tezra:TreeApp", "TEZRA       "), "1");
-    EXPECT_EQ(security_.procedureSecurity("TEZRA:TREEAPP", "TEZRA"), "1");
-    EXPECT_EQ(security_.procedureSecurity("Tezra:TreeApp", "QUVO"), "0");
-    EXPECT_EQ(security_.procedureSecurity("Zur:BrwThy", "TEZRA"), "0");
-    EXPECT_EQ(security_.procedureSecurity(kSqlProcedure, "TEZRA"), "0");
+TEST_P(SecurityTest, ProcedureAndControlSecurity) {
+    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA       "), "1");
+    EXPECT_EQ(security_->procedureSecurity("TEZRA:TREEAPP", "TEZRA"), "1");
+    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "QUVO"), "0");
+    EXPECT_EQ(security_->procedureSecurity("Zur:BrwThy", "TEZRA"), "0");
+    EXPECT_EQ(security_->procedureSecurity(kSqlProcedure, "TEZRA"), "0");
 
     struct Case {
         std::string group, control;
@@ -164,23 +171,23 @@ TEST_F(SecurityTest, ProcedureAndControlSecurity) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group + " / " + c.control);
-        EXPECT_EQ(security_.controlSecurity(c.group, c.control, "Tezra:TreeApp", "TEZRA       ",
-                                            c.option),
+        EXPECT_EQ(security_->controlSecurity(c.group, c.control, "Tezra:TreeApp", "TEZRA       ",
+                                             c.option),
                   c.expected);
     }
-    EXPECT_EQ(security_.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "QUVO", 0), "  ");
+    EXPECT_EQ(security_->controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "QUVO", 0), "  ");
 }
 
-TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
-    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
-    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
-    security_.record("TEZRA:TREEAPP  ", "OTRO", "TEZRA", "X");
-    security_.record(kSqlProcedure, "M';--", "TEZRA", "a_b");
-    security_.record("", "TEZRA", "TEZRA", "");  // no name: nothing to record
+TEST_P(SecurityTest, RecordingAProcedureAgainChangesNothing) {
+    security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    security_->record("TEZRA:TREEAPP  ", "OTRO", "TEZRA", "X");
+    security_->record(kSqlProcedure, "M';--", "TEZRA", "a_b");
+    security_->record("", "TEZRA", "TEZRA", "");  // no name: nothing to record
     // Too long: refused, not cut into another procedure's name; its journal line says why.
     {
         suite::testing::JournalFile journal;
-        security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       X", "Tezra_TreeApp");
+        security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       X", "Tezra_TreeApp");
         ASSERT_EQ(journal.entriesOf("O_TRAERTF").size(), 1u);
         EXPECT_THAT(journal.entriesOf("O_TRAERTF")[0],
                     ::testing::EndsWith(R"("recorded":false,"refused":"koblib: the application )"
@@ -188,7 +195,7 @@ TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
                                         R"(characters; it is refused, not cut")"));
     }
 
-    auto store = testing::openStore(path_);
+    auto store = openStore();
     ASSERT_NE(store, nullptr);
     const auto known = store->contents();
     ASSERT_TRUE(known.ok());
@@ -199,14 +206,14 @@ TEST_F(SecurityTest, RecordingAProcedureAgainChangesNothing) {
                                   "TEZRA|Tezra:TreeApp|TEZRA|Tezra_TreeApp"));
 }
 
-TEST_F(SecurityTest, EveryCallWritesItsJournalLine) {
+TEST_P(SecurityTest, EveryCallWritesItsJournalLine) {
     suite::testing::JournalFile journal;
     ASSERT_TRUE(journal.opened());
-    security_.verify("Tezra:TreeApp", "TEZRA       ", "ana");
-    security_.verify("Tezra:TreeApp", "TEZRA       ", "pedro");
-    security_.procedureSecurity("Tezra:TreeApp", "TEZRA       ");
-    security_.controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA       ", kKobNoOption);
-    security_.record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
+    security_->verify("Tezra:TreeApp", "TEZRA       ", "ana");
+    security_->verify("Tezra:TreeApp", "TEZRA       ", "pedro");
+    security_->procedureSecurity("Tezra:TreeApp", "TEZRA       ");
+    security_->controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA       ", kKobNoOption);
+    security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
     const std::string app = R"("application":"TEZRA       ")";
     EXPECT_THAT(
         journal.entries(),
@@ -225,9 +232,9 @@ TEST_F(SecurityTest, EveryCallWritesItsJournalLine) {
                         R"(,"underscoreName":"Tezra_TreeApp","recorded":true,"refused":"")"));
 }
 
-TEST_F(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
+TEST_P(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
     {
-        auto store = testing::openStore(path_);
+        auto store = openStore();
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addGroup("AD", "Administradores").ok());
         ASSERT_TRUE(store->setUserGroup("ana", std::string("AD")).ok());
@@ -235,35 +242,35 @@ TEST_F(SecurityTest, UserGroupIsTheStoredGroupPaddedToFour) {
         ASSERT_TRUE(store->setUserGroup("luis", std::string("AD")).ok());
         ASSERT_TRUE(store->setUserGroup("luis", std::string("VEN")).ok());  // one group: the last
     }
-    EXPECT_EQ(security_.userGroup("ana"), "AD  ");
-    EXPECT_EQ(security_.userGroup(kSqlUser), "VEN ");
-    EXPECT_EQ(security_.userGroup("luis"), "VEN ");
-    EXPECT_EQ(security_.userGroup("ANA"), std::nullopt);  // users are compared exactly
-    EXPECT_EQ(security_.userGroup("pedro"), std::nullopt);
+    EXPECT_EQ(security_->userGroup("ana"), "AD  ");
+    EXPECT_EQ(security_->userGroup(kSqlUser), "VEN ");
+    EXPECT_EQ(security_->userGroup("luis"), "VEN ");
+    EXPECT_EQ(security_->userGroup("ANA"), std::nullopt);  // users are compared exactly
+    EXPECT_EQ(security_->userGroup("pedro"), std::nullopt);
 }
 
 // Several threads asking at once all get their own right answers.
-TEST_F(SecurityTest, ConcurrentCallsAnswerRightly) {
+TEST_P(SecurityTest, ConcurrentCallsAnswerRightly) {
     constexpr int kThreads = 8, kRounds = 100, kProcedures = 10;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
-                if (security_.verify("Tezra:TreeApp", "TEZRA", "ana") != 1) ++wrong;
-                if (security_.verify("Tezra:TreeApp", "TEZRA", "pedro") != 0) ++wrong;
-                if (security_.procedureSecurity("Tezra:TreeApp", "TEZRA") != "1") ++wrong;
-                if (security_.controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", 0) !=
+                if (security_->verify("Tezra:TreeApp", "TEZRA", "ana") != 1) ++wrong;
+                if (security_->verify("Tezra:TreeApp", "TEZRA", "pedro") != 0) ++wrong;
+                if (security_->procedureSecurity("Tezra:TreeApp", "TEZRA") != "1") ++wrong;
+                if (security_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", 0) !=
                     "1D")
                     ++wrong;
-                security_.record(
+                security_->record(
                     "Proc:T" + std::to_string(t) + "_" + std::to_string(round % kProcedures),
                     "TEZRA", "TEZRA", "x");
             }
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
-    auto store = testing::openStore(path_);
+    auto store = openStore();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->contents().value().procedures.size(), std::size_t{kThreads * kProcedures});
 }

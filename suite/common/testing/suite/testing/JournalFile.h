@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,9 +21,11 @@ class JournalFile {
   public:
     JournalFile() {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                (std::string(test->test_suite_name()) + "." + test->name() + "." +
-                 std::to_string(::getpid()) + ".jsonl");
+        std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." +
+                           std::to_string(::getpid()) + ".jsonl";
+        // Parameterised tests have slashes in their names.
+        std::replace(name.begin(), name.end(), '/', '_');
+        path_ = std::filesystem::path(::testing::TempDir()) / name;
         std::filesystem::remove(path_);
         opened_ = rt::openJournal(path_.string());
     }

@@ -1,0 +1,135 @@
+#pragma once
+
+// What a security store does, written once for both backends: the queries
+// of the security calls, those of the definition windows and the tools, and
+// every change, each as SQL run on a session (SqlSession.h) of an SQLite
+// file or a PostgreSQL server. Texts go in and come out as Windows-1252;
+// the stores hold UTF-8. Procedure and control names are matched by the
+// folded key of Names.h, never by a database collation.
+//
+// A change of several statements does not open a transaction of its own:
+// the store that hands out the operations runs them inside one (see
+// StoreBackend::transaction). A name longer than its field matches nothing
+// in a query and is refused in a change, never cut.
+//
+// Not thread-safe, like the session it runs on.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Outcome.h"
+#include "SqlSession.h"
+#include "StoreRows.h"
+
+namespace koblib {
+
+// A company with whether the user asked about may reach it.
+struct CompanyReach {
+    Company company;
+    bool own = false;       // the user's own access
+    bool everyone = false;  // every user's access
+};
+
+class StoreOperations {
+  public:
+    explicit StoreOperations(SqlSession& session) : session_(session) {}
+
+    // The SQL of the security calls' queries, for tests that read their plans.
+    static std::vector<std::string> securityQueriesForTesting();
+
+    // The security calls' queries.
+    //
+    // The rights of the user: the union of the grants that apply to the
+    // user, to the user's group and to everyone. Of one grantee's grants only
+    // the most specific applies: one naming the procedure beats one for
+    // every procedure, then one naming the application beats one for every
+    // application. No value when no grant applies.
+    Outcome<std::optional<Rights>> grantFor(std::string_view procedure,
+                                            std::string_view application, std::string_view user);
+    Outcome<bool> securityDefined(std::string_view procedure, std::string_view application);
+    // The two characters stored for the control, if any.
+    Outcome<std::optional<std::string>> controlSetting(std::string_view group,
+                                                       std::string_view control,
+                                                       std::string_view procedure,
+                                                       std::string_view application);
+    // The group the user belongs to, if any.
+    Outcome<std::optional<std::string>> groupOf(std::string_view user);
+
+    // Queries of the definition windows and the tools.
+    Outcome<std::vector<Group>> groups();
+    // Every control rule of one procedure in one application, by group and control.
+    Outcome<std::vector<ControlRule>> controlRules(std::string_view procedure,
+                                                   std::string_view application);
+    // Every company, with whether the user may reach it.
+    Outcome<std::vector<CompanyReach>> companyReach(std::string_view user);
+    // Everything, for listing, export and copies.
+    Outcome<StoreContents> contents();
+
+    // Changes.
+    //
+    // Records a procedure once; recording it again changes nothing. One
+    // statement: it needs no transaction around it.
+    Outcome<Done> recordProcedure(std::string_view procedure, std::string_view module,
+                                  std::string_view application, std::string_view underscoreName);
+    // Adds a group, or gives an existing one the new description.
+    Outcome<Done> addGroup(std::string_view code, std::string_view description);
+    // Removes a group with its grants and control settings; refused while
+    // users belong to it.
+    Outcome<Done> removeGroup(std::string_view code);
+    // Adds a user, in a group that must exist, or in none.
+    Outcome<Done> addUser(std::string_view name, const std::optional<std::string>& group);
+    // Removes a user with the user's grants and company access.
+    Outcome<Done> removeUser(std::string_view name);
+    // Puts an existing user in a group that must exist, or in none; a user
+    // belongs to one group at most.
+    Outcome<Done> setUserGroup(std::string_view name, const std::optional<std::string>& group);
+    // Adds a grant, or replaces the rights of the one of the same scope. A
+    // grant to a user or a group needs that user or group.
+    Outcome<Done> grant(const GrantScope& scope, Rights rights);
+    // Removes the grant of exactly that scope; refused when there is none.
+    Outcome<Done> revoke(const GrantScope& scope);
+    Outcome<Done> setProcedureSecurity(std::string_view procedure, std::string_view application,
+                                       bool defined);
+    // Stores a control's setting for a group that must exist; Unrestricted
+    // removes it.
+    Outcome<Done> setControl(std::string_view group, std::string_view control,
+                             std::string_view procedure, std::string_view application,
+                             ControlSetting setting);
+    // Stores any two characters as the control's setting (an import of a
+    // store written elsewhere keeps what it says).
+    Outcome<Done> setControlText(std::string_view group, std::string_view control,
+                                 std::string_view procedure, std::string_view application,
+                                 std::string_view setting);
+    Outcome<Done> addCompany(std::string_view code, std::string_view name);
+    Outcome<Done> removeCompany(std::string_view code);
+    // No user: every user may reach the company.
+    Outcome<Done> allowCompany(const std::optional<std::string>& user, std::string_view code);
+    Outcome<Done> denyCompany(const std::optional<std::string>& user, std::string_view code);
+    // Removes every row: what an import starts from.
+    Outcome<Done> removeEverything();
+
+  private:
+    Outcome<std::vector<SqlRow>> query(const std::string& sql, const std::vector<SqlValue>& values,
+                                       std::string_view doing);
+    Outcome<Done> run(const std::string& sql, const std::vector<SqlValue>& values,
+                      std::string_view doing);
+    // Runs the change and refuses it, saying why, when it touched no row.
+    Outcome<Done> runChangingOne(const std::string& sql, const std::vector<SqlValue>& values,
+                                 std::string_view doing, std::string refusedWhy);
+    // The first cell of the query's first row, or no value when it gave none.
+    Outcome<std::optional<std::string>> first(const std::string& sql,
+                                              const std::vector<SqlValue>& values,
+                                              std::string_view doing);
+    // Refused, naming `what` and the key, when the query finds no row.
+    Outcome<Done> needRow(const std::string& sql, const std::string& key, std::string_view what,
+                          std::string_view doing);
+    Outcome<Done> needGroup(std::string_view code);
+    Outcome<Done> needUser(std::string_view name);
+    Outcome<Done> needCompany(std::string_view code);
+
+    SqlSession& session_;
+};
+
+}  // namespace koblib
