@@ -8,6 +8,8 @@
 # environment: ROUNDS processes per side and platform (10), the first
 # IDLE_ROUNDS of them also measuring idle CPU (5), LATER_OPENS (20) and
 # CLICKS (50) per process, IDLE_MS (10000), PLATFORMS ("offscreen xvfb").
+# With SUMMARY=FILE the table's rows are also written to FILE as JSON, for
+# bench/run-all.sh.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -150,6 +152,7 @@ cases = [
 ]
 
 rows = [("case", "ours", "bare", "ratio", "target", "met")]
+summary = []
 counts = []
 for platform in platforms:
     for case, quantity, label, target, test in cases:
@@ -162,6 +165,8 @@ for platform in platforms:
         digits = 3 if quantity == "ms" and bare < 1 else 2 if quantity != "wakeups" else 1
         rows.append((f"{platform}: {label}", f"{ours:.{digits}f}", f"{bare:.{digits}f}", ratio,
                      target, "yes" if test(ours, bare) else "NO"))
+        summary.append({"platform": platform, "case": case, "quantity": quantity, "ours": ours,
+                        "bare": bare, "target": target, "met": bool(test(ours, bare))})
         counts.append(f"{platform} {case} {quantity}: {n_ours}/{n_bare}")
 
 widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
@@ -171,4 +176,7 @@ for i, r in enumerate(rows):
     if i == 0:
         print("  ".join("-" * w for w in widths))
 print("\nmedians; samples ours/bare: " + "; ".join(counts))
+if os.environ.get("SUMMARY"):
+    with open(os.environ["SUMMARY"], "w") as f:
+        json.dump(summary, f, indent=1)
 PY

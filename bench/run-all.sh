@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in the default preset, runs every one of them and
+# prints one Markdown table: what was measured, the figure, the target and
+# whether it is met. The figures come from Google Benchmark's JSON (and the
+# Qt comparison's own summary), read by bench/figures.py.
+#
+#   bash bench/run-all.sh [BUILD_FOLDER]
+#
+# With no folder it configures and builds the default preset (build/default);
+# a folder already configured is built and used as it is. KOBLIB's
+# PostgreSQL figures run beside a throwaway server
+# (suite/koblib/tests/pg/start-server.sh); the Qt comparison runs offscreen,
+# and on Xvfb too when it is installed. About eight minutes on 15 cores.
+# Not run by CI: the figures need a quiet machine, and a busy one gives
+# slower ones.
+#
+# Environment: QT_ROUNDS (6) and QT_IDLE_ROUNDS (2) processes per side and
+# platform for the Qt comparison, KOBLIB_BENCH_LOAD_SECONDS (30) for the
+# 64 clients' load, RESULTS=FOLDER to keep the JSON and the logs (a
+# temporary folder, removed afterwards, by default).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+command -v python3 >/dev/null || { echo "run-all: python3 is needed for the table" >&2; exit 1; }
+
+bash scripts/setup.sh
+if (($# == 0)); then
+  cmake --preset default >/dev/null
+  build=$root/build/default
+else
+  build=$(cd "$1" 2>/dev/null && pwd) || { echo "run-all: no build folder $1" >&2; exit 1; }
+fi
+echo "run-all: building the benchmarks in $build" >&2
+cmake --build "$build" --target bench_event_wake bench_module_init bench_menu bench_koblib \
+  bench_menu_open bench_help bench_qt_menu bench_qt_bare koblib-admin tezra tree_window_images >/dev/null
+
+if [[ -n ${RESULTS:-} ]]; then
+  mkdir -p "$RESULTS"
+  results=$(cd "$RESULTS" && pwd)
+else
+  results=$(mktemp -d)
+  trap 'rm -rf "$results"' EXIT
+fi
+failed=0
+
+# NAME COMMAND...: runs one benchmark program, its output in NAME.log; a
+# failure is said and the table shows that part as not measured.
+run() {
+  local name=$1
+  shift
+  echo "run-all: $name" >&2
+  if ! "$@" >"$results/$name.log" 2>&1; then
+    echo "run-all: $name failed; its output:" >&2
+    tail -n 30 "$results/$name.log" >&2
+    rm -f "$results/$name.json"
+    failed=1
+  fi
+}
+json() { echo --benchmark_out="$results/$1.json" --benchmark_out_format=json; }
+aggregates=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+bin=$build/bin
+
+run event_wake "$bin/bench_event_wake" --benchmark_repetitions=10 \
+  --benchmark_report_aggregates_only=true $(json event_wake)
+run module_init "$bin/bench_module_init" "${aggregates[@]}" $(json module_init)
+run menu "$bin/bench_menu" $(json menu)
+run help "$bin/bench_help" $(json help)
+
+# KOBLIB on a file and on a server, and the menu opened on either, in one
+# server's life. Without a server the PostgreSQL cases skip, saying so.
+server=(suite/koblib/tests/pg/start-server.sh)
+if ! "${server[@]}" true >"$results/server.log" 2>&1; then
+  echo "run-all: no PostgreSQL server could be started; its figures are skipped:" >&2
+  cat "$results/server.log" >&2
+  server=()
+  failed=1
+fi
+run koblib "${server[@]}" "$bin/bench_koblib" --benchmark_filter=-PgLoad64 \
+  "${aggregates[@]}" $(json koblib)
+run koblib_load "${server[@]}" "$bin/bench_koblib" --benchmark_filter=PgLoad64 $(json koblib_load)
+run menu_open "${server[@]}" "$bin/bench_menu_open" "${aggregates[@]}" $(json menu_open)
+
+platforms=offscreen
+if command -v Xvfb >/dev/null; then
+  platforms="offscreen xvfb"
+else
+  echo "run-all: Xvfb is not installed; the Qt comparison runs offscreen only" >&2
+fi
+run qt env ROUNDS="${QT_ROUNDS:-6}" IDLE_ROUNDS="${QT_IDLE_ROUNDS:-2}" PLATFORMS="$platforms" \
+  SUMMARY="$results/qt.json" bash bench/qt/run.sh "$build"
+
+echo "run-all: done" >&2
+echo
+python3 bench/figures.py "$results" --cores "$(nproc)" --date "$(date -u +%Y-%m-%d)"
+exit $failed
