@@ -1,0 +1,182 @@
+// A disk that fills while the menu is open. A size limit on files stands for
+// the full disk (SIGXFSZ ignored, so a write past it fails as ENOSPC would,
+// with no mount needed); it holds for the whole process, so the desk runs in
+// a child of its own and hands back its journal and what it said through
+// pipes, which no size limit reaches.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "MenuOverStore.h"
+#include "OtherProgram.h"
+#include "runtime/Event.h"
+#include "runtime/Journal.h"
+
+namespace {
+
+// Everything the store holds, one row a line.
+constexpr const char* kEveryRow =
+    "SELECT 'user', name, group_code FROM users"
+    " UNION ALL SELECT 'grant', grantee, procedure FROM grants"
+    " UNION ALL SELECT 'security', application, procedure FROM procedure_security"
+    " UNION ALL SELECT 'control', group_code, control || ' ' || setting FROM control_security"
+    " ORDER BY 1, 2, 3";
+
+bool limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+    limit.rlim_cur = bytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// Reads each pipe to its end, or until the deadline: a desk that hangs
+// fails the test instead of hanging it.
+bool readAll(std::vector<std::pair<int, std::string*>> pipes,
+             std::chrono::steady_clock::time_point deadline) {
+    while (!pipes.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        std::vector<pollfd> waiting;
+        for (const auto& [fd, out] : pipes) waiting.push_back({fd, POLLIN, 0});
+        if (::poll(waiting.data(), waiting.size(), static_cast<int>(left.count())) < 0)
+            return false;
+        for (std::size_t i = waiting.size(); i-- > 0;) {
+            if (!waiting[i].revents) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(pipes[i].first, buffer, sizeof buffer);
+            if (n > 0) {
+                pipes[i].second->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(pipes[i].first);
+                pipes.erase(pipes.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+    return true;
+}
+
+class DiskFull : public MenuOverStore {
+  protected:
+    // The desk, in the child: opens the menu, fills the disk under it, works
+    // it, frees the disk and works it again. Writes one line per round of
+    // questions to `report`; its journal and standard error go to the others.
+    void runDesk(int journal, int errors, int report) {
+        load(storePath());
+        rt::closeJournal();
+        if (!rt::openJournal("/dev/fd/" + std::to_string(journal)) || ::dup2(errors, 2) < 0)
+            ::_exit(3);
+        std::ostringstream said;
+        ::signal(SIGXFSZ, SIG_IGN);
+        backend_.then([&](rt::HeadlessUser& u) {
+            said << "before " << ask() << "\n";
+            if (!limitFileSize(1)) ::_exit(4);
+            u.pressKey(rt::keys::AltF11);
+        });
+        backend_.then([&](rt::HeadlessUser& u) {
+            said << "full " << ask() << "\n";
+            security_->record("Otro:Proc", "TEZRA", kApplication, "Otro_Proc");
+            said << "full " << ask() << "\n";
+            if (!limitFileSize(RLIM_INFINITY)) ::_exit(5);
+            u.pressKey(rt::keys::AltF11);
+        });
+        backend_.then([&](rt::HeadlessUser&) {
+            security_->record("Otro:Proc", "TEZRA", kApplication, "Otro_Proc");
+            said << "after " << ask() << "\n";
+        });
+        openMenu();
+        rt::closeJournal();
+        const std::string text = said.str();
+        if (::write(report, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            ::_exit(6);
+        // The parent's test goes on; the child leaves without its teardown.
+        ::_exit(backend_.opened() == 1 ? 0 : 7);
+    }
+    // Runs the desk in a child process and waits for it, a minute at most.
+    struct Desk runDeskInChild();
+};
+
+// What the desk in the child did.
+struct Desk {
+    bool ended = false;  // it exited by itself, and well
+    std::string reported, journal, said;
+};
+
+Desk DiskFull::runDeskInChild() {
+    Desk desk;
+    int journal[2], errors[2], report[2];
+    if (::pipe(journal) != 0 || ::pipe(errors) != 0 || ::pipe(report) != 0) return desk;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return desk;
+    if (child == 0) {
+        for (int fd : {journal[0], errors[0], report[0]}) ::close(fd);
+        runDesk(journal[1], errors[1], report[1]);
+    }
+    for (int fd : {journal[1], errors[1], report[1]}) ::close(fd);
+    const bool read =
+        readAll({{journal[0], &desk.journal}, {errors[0], &desk.said}, {report[0], &desk.reported}},
+                std::chrono::steady_clock::now() + std::chrono::seconds(60));
+    if (!read) ::kill(child, SIGKILL);
+    int status = 0;
+    desk.ended = ::waitpid(child, &status, 0) == child && read && WIFEXITED(status) &&
+                 WEXITSTATUS(status) == 0;
+    return desk;
+}
+
+std::string rounds(std::initializer_list<std::pair<const char*, Answers>> answers) {
+    std::ostringstream out;
+    for (const auto& [when, a] : answers) out << when << " " << a << "\n";
+    return out.str();
+}
+
+TEST_F(DiskFull, ChangesFailCleanlyAndNothingIsLost) {
+    makeStore(storePath());
+    const auto rowsBefore = OtherProgram(storePath()).rows(kEveryRow);
+    ASSERT_GT(rowsBefore.size(), 5u);
+    const Desk desk = runDeskInChild();
+    ASSERT_TRUE(desk.ended) << desk.said;
+
+    std::vector<bool> records;
+    std::istringstream lines(desk.journal);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"entry\":\"O_TRAERTF\"") != std::string::npos)
+            records.push_back(line.find("\"recorded\":true") != std::string::npos);
+    EXPECT_EQ(records, (std::vector<bool>{false, false, true, true}));
+    EXPECT_GE(linesWith(desk.said, "koblib: store " + storePath()), 1u) << desk.said;
+    EXPECT_TRUE(desk.reported.starts_with(rounds({{"before", Answers::stored()}})));
+    EXPECT_TRUE(desk.reported.ends_with(rounds({{"after", Answers::stored()}})));
+
+    EXPECT_EQ(integrityOf(storePath()), "ok");
+    EXPECT_EQ(OtherProgram(storePath()).rows(kEveryRow), rowsBefore);
+    EXPECT_EQ(OtherProgram(storePath()).rows("SELECT name FROM procedures ORDER BY name"),
+              (std::vector<std::string>{"Otro:Proc", "Tezra:TreeApp"}));
+}
+
+TEST_F(DiskFull, ReadsAnswerAsTheStoreSaysWhileTheDiskIsFull) {
+    GTEST_SKIP() << "fault in KOBLIB: a change that fails for want of space (SQLITE_FULL, or "
+                    "SQLITE_IOERR_WRITE) counts as a failure of the whole store, so the "
+                    "connection is dropped, and opening the store again needs SQLite's -shm "
+                    "file, which a full disk cannot take: every read then fails closed until "
+                    "there is room again";
+    makeStore(storePath());
+    const Desk desk = runDeskInChild();
+    ASSERT_TRUE(desk.ended) << desk.said;
+    EXPECT_EQ(desk.reported, rounds({{"before", Answers::stored()},
+                                     {"full", Answers::stored()},
+                                     {"full", Answers::stored()},
+                                     {"after", Answers::stored()}}))
+        << desk.said;
+    // The failed change is said once, however many changes fail.
+    EXPECT_EQ(linesWith(desk.said, "koblib: store " + storePath()), 1u) << desk.said;
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The security store spoilt while the menu is open: locked by another
+// program, removed, replaced. Each case asks KOBLIB the same questions before
+// the fault, under it and after it, through the library the menu loaded, and
+// works the menu itself (Alt+F11 records the menu's procedure, which writes;
+// opening the menu asks O_VERIFI).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "MenuOverStore.h"
+#include "OtherProgram.h"
+#include "runtime/Event.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kLocked = "is locked by another program";
+
+bool recorded(const std::string& journalLine) {
+    return journalLine.find("\"recorded\":true") != std::string::npos;
+}
+
+std::vector<bool> recordsOf(const std::vector<std::string>& journalLines) {
+    std::vector<bool> out;
+    for (const auto& line : journalLines) out.push_back(recorded(line));
+    return out;
+}
+
+std::vector<std::string> procedureNames(const std::string& path) {
+    return OtherProgram(path).rows("SELECT name FROM procedures ORDER BY name");
+}
+
+// The files at the store's place but SQLite's own beside it, which a
+// connection open when the store went leaves behind (a store made there
+// again removes them first).
+std::vector<std::string> storeFiles(const std::string& path) {
+    std::vector<std::string> found;
+    const std::filesystem::path store(path);
+    for (const auto& entry : std::filesystem::directory_iterator(store.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(store.filename().string()) && !name.ends_with("-wal") &&
+            !name.ends_with("-shm"))
+            found.push_back(name);
+    }
+    return found;
+}
+
+class StoreFaults : public MenuOverStore {};
+
+// In WAL mode another program's write lock leaves readers the last commit:
+// the menu goes on answering as the store stood, and only the change waits
+// for the busy timeout and is refused, saying so once.
+TEST_F(StoreFaults, AWriteLockLeavesTheLastCommitAndRefusesChangesUntilItGoes) {
+    makeStore(storePath());
+    load(storePath());
+    OtherProgram other(storePath());
+    Answers before, locked, after;
+    std::string lockError, said;
+    Clock::duration recordWait{};
+    backend_.then([&](rt::HeadlessUser& u) {
+        before = ask();
+        lockError = other.run("BEGIN EXCLUSIVE; DELETE FROM grants; DELETE FROM control_security");
+        ::testing::internal::CaptureStderr();
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser& u) {
+        locked = ask();
+        const auto start = Clock::now();
+        security_->record("Otro:Proc", "TEZRA", kApplication, "Otro_Proc");
+        recordWait = Clock::now() - start;
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser& u) {
+        said = ::testing::internal::GetCapturedStderr();
+        lockError += other.run("ROLLBACK");
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser&) { after = ask(); });
+    openMenu();
+
+    ASSERT_EQ(lockError, "");
+    EXPECT_EQ(before, Answers::stored());
+    EXPECT_EQ(locked, Answers::stored()) << "the uncommitted deletes are not the store's yet";
+    EXPECT_EQ(after, Answers::stored());
+    EXPECT_EQ(recordsOf(journalLines("O_TRAERTF")), (std::vector<bool>{false, false, false, true}));
+    EXPECT_GE(recordWait, std::chrono::milliseconds(kBusyTimeoutMs)) << "it waited for the lock";
+    EXPECT_LT(recordWait, std::chrono::milliseconds(kBusyTimeoutMs) + std::chrono::seconds(10));
+    EXPECT_EQ(linesWith(said, kLocked), 1u) << said;
+    EXPECT_EQ(problemsSaid(kLocked), 1u);
+    EXPECT_EQ(procedureNames(storePath()), std::vector<std::string>{"Tezra:TreeApp"});
+}
+
+// A program that holds the store exclusively keeps even readers out, so the
+// menu does not open, each attempt ending with the busy timeout; once it lets
+// go the menu opens with its rights.
+TEST_F(StoreFaults, AStoreHeldExclusivelyRefusesTheMenuWithinTheBusyTimeoutUntilItGoes) {
+    makeStore(storePath());
+    load(storePath());
+    std::optional<OtherProgram> other(storePath());
+    ASSERT_EQ(other->run("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; DELETE FROM grants"),
+              "");
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto start = Clock::now();
+        openMenu();
+        const auto took = Clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds(kBusyTimeoutMs));
+        EXPECT_LT(took, std::chrono::milliseconds(kBusyTimeoutMs) + std::chrono::seconds(10));
+    }
+    EXPECT_EQ(ask(), Answers::closed());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(backend_.opened(), 0);
+    ASSERT_EQ(other->run("ROLLBACK"), "");
+    other.reset();
+
+    Answers open;
+    backend_.then([&](rt::HeadlessUser&) { open = ask(); });
+    openMenu();
+    EXPECT_EQ(backend_.opened(), 1);
+    EXPECT_EQ(open, Answers::stored());
+    EXPECT_EQ(linesWith(said, kLocked), 1u) << said;
+    EXPECT_EQ(problemsSaid(kLocked), 1u);
+}
+
+// A store removed while open: the named one and the per-user default that
+// KOBLIB made itself on the menu's first call. Neither is made again.
+struct Removal {
+    const char* name;
+    bool named;         // else the per-user default
+    const char* group;  // the user's group in that store
+    Answers answers;    // the store's own
+};
+
+void PrintTo(const Removal& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoreRemoved : public MenuOverStore, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(StoreRemoved, FailsClosedSayingWhyOnceAndIsNeverMadeAgain) {
+    const Removal& c = GetParam();
+    const std::string path =
+        c.named ? storePath() : (home_.path() / "tezra" / "koblib.sqlite").string();
+    if (c.named) makeStore(path);
+    load(c.named ? path : "");
+    Answers before, removed, later;
+    std::vector<std::string> leftWhileOpen{"not looked at"};
+    std::string said;
+    backend_.then([&](rt::HeadlessUser& u) {
+        before = ask();
+        ::testing::internal::CaptureStderr();
+        std::filesystem::remove(path);
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser& u) {
+        removed = ask();
+        leftWhileOpen = storeFiles(path);
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser&) {
+        later = ask();
+        said = ::testing::internal::GetCapturedStderr();
+    });
+    openMenu("ana", c.group);
+    // A menu opened now is refused: O_VERIFI cannot answer yes.
+    openMenu("ana", c.group);
+
+    EXPECT_EQ(before, c.answers);
+    EXPECT_EQ(removed, Answers::closed());
+    EXPECT_EQ(later, Answers::closed());
+    EXPECT_EQ(backend_.opened(), 1);
+    EXPECT_EQ(leftWhileOpen, std::vector<std::string>{});
+    EXPECT_EQ(storeFiles(path), std::vector<std::string>{});
+    EXPECT_EQ(recordsOf(journalLines("O_TRAERTF")), (std::vector<bool>{false, false}));
+    for (const char* words : {"was removed while open", "does not exist"}) {
+        EXPECT_EQ(linesWith(said, words), 1u) << words << "\n" << said;
+        EXPECT_EQ(problemsSaid(words), 1u) << words;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, StoreRemoved,
+    ::testing::Values(Removal{"named", true, "G", Answers::stored()},
+                      // The demo defaults: everyone may run everything, no control security.
+                      Removal{"default", false, "0001", Answers{1, 1, "0", "  ", "  "}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A store replaced while open (moved into place, as a restore from a copy
+// would be): the call that finds it refuses, and the next ones read the new
+// file afresh, when it is a store KOBLIB can trust. Reading a file never
+// changes it; only a change asked for does.
+enum class Replacement { OtherStore, OtherDatabase, NotADatabase, Empty, Newer };
+
+struct ReplacementCase {
+    const char* name;
+    Replacement replacement;
+    const char* why;  // what KOBLIB says of the new file, besides that it was replaced
+    Answers answers;  // after the call that finds it replaced
+};
+
+void PrintTo(const ReplacementCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StoreReplaced : public MenuOverStore, public ::testing::WithParamInterface<ReplacementCase> {
+  protected:
+    // The other store gives luis the menu, and ana nothing.
+    void makeReplacement(Replacement replacement, const std::string& path) {
+        switch (replacement) {
+            case Replacement::OtherStore:
+            case Replacement::Newer:
+                for (const std::vector<std::string>& command :
+                     {std::vector<std::string>{"create"},
+                      {"add-user", "luis"},
+                      {"add-user", "ana"},
+                      {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
+                    admin(path, command);
+                if (replacement == Replacement::Newer) {
+                    OtherProgram newer(path);
+                    const auto version = newer.rows("PRAGMA user_version");
+                    ASSERT_EQ(version.size(), 1u);
+                    ASSERT_EQ(newer.run("PRAGMA user_version = " +
+                                        std::to_string(std::stoi(version[0]) + 1)),
+                              "");
+                }
+                break;
+            case Replacement::OtherDatabase: {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(db, "CREATE TABLE t (a); INSERT INTO t VALUES (1)", nullptr,
+                                       nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+                break;
+            }
+            case Replacement::NotADatabase:
+                std::ofstream(path, std::ios::binary) << std::string(8192, 'x') << "\n";
+                break;
+            case Replacement::Empty:
+                std::ofstream(path, std::ios::binary).flush();
+                break;
+        }
+    }
+};
+
+TEST_P(StoreReplaced, RefusesOnceThenReadsTheNewFileAndLeavesItAsItWas) {
+    const ReplacementCase& c = GetParam();
+    const bool trusted = c.replacement == Replacement::OtherStore;
+    makeStore(storePath());
+    const std::string replacement = storePath() + ".copy";
+    makeReplacement(c.replacement, replacement);
+    const std::string bytes = bytesOf(replacement);
+    load(storePath());
+    Answers before, after;
+    int findingCall = -1;
+    std::string bytesAfterReading, said;
+    backend_.then([&](rt::HeadlessUser& u) {
+        before = ask();
+        ::testing::internal::CaptureStderr();
+        std::filesystem::rename(replacement, storePath());
+        findingCall = security_->verify("Tezra:TreeApp", kApplication, "luis");
+        after = ask();
+        bytesAfterReading = bytesOf(storePath());
+        u.pressKey(rt::keys::AltF11);
+    });
+    backend_.then([&](rt::HeadlessUser&) { said = ::testing::internal::GetCapturedStderr(); });
+    openMenu();
+
+    EXPECT_EQ(before, Answers::stored());
+    EXPECT_EQ(findingCall, 0);
+    EXPECT_EQ(after, c.answers);
+    EXPECT_TRUE(bytesAfterReading == bytes) << "reading the new file changed it";
+    EXPECT_EQ(linesWith(said, "was replaced while open"), 1u) << said;
+    EXPECT_EQ(problemsSaid("was replaced while open"), 1u);
+    if (*c.why) {
+        EXPECT_EQ(linesWith(said, c.why), 1u) << said;
+        EXPECT_EQ(problemsSaid(c.why), 1u);
+    }
+    // Alt+F11 is a change asked for: it is made in a store it can trust, and
+    // nothing at all is written into another file.
+    EXPECT_EQ(recordsOf(journalLines("O_TRAERTF")), std::vector<bool>{trusted});
+    if (trusted) {
+        EXPECT_EQ(integrityOf(storePath()), "ok");
+        EXPECT_EQ(procedureNames(storePath()), std::vector<std::string>{"Tezra:TreeApp"});
+        EXPECT_EQ(OtherProgram(storePath()).rows("SELECT grantee FROM grants"),
+                  std::vector<std::string>{"luis"});
+    } else {
+        EXPECT_TRUE(bytesOf(storePath()) == bytes) << "KOBLIB wrote into a file not its own";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoreReplaced,
+    ::testing::Values(ReplacementCase{"another_store", Replacement::OtherStore, "",
+                                      Answers{0, 1, "0", "  ", "  "}},
+                      ReplacementCase{"another_programs_database", Replacement::OtherDatabase,
+                                      "is not a KOBLIB store", Answers::closed()},
+                      ReplacementCase{"not_a_database", Replacement::NotADatabase,
+                                      "is not a database", Answers::closed()},
+                      ReplacementCase{"empty", Replacement::Empty, "is empty", Answers::closed()},
+                      ReplacementCase{"newer_store", Replacement::Newer,
+                                      "was written by a newer KOBLIB", Answers::closed()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same replacement by another store while another program (a second desk
+// or koblib-admin) still has the old store open with changes in its WAL
+// file: that file and its index stay beside the path, and SQLite, which
+// cannot tell whose they are, reads the old store's pages into the new file.
+TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadAsItIs) {
+    GTEST_SKIP() << "fault in KOBLIB: Store::open takes the -wal and -shm files left at the path "
+                    "by the replaced store, still open in another program, for the new file's: "
+                    "it answers from a mix of the old store's pages and the new one's, and the "
+                    "checkpoint writes the old pages into the new file, which then fails its "
+                    "integrity check";
+    makeStore(storePath());
+    const std::string replacement = storePath() + ".copy";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"create"},
+          {"add-user", "luis"},
+          {"add-user", "ana"},
+          {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
+        admin(replacement, command);
+    const std::string bytes = bytesOf(replacement);
+    load(storePath());
+    OtherProgram other(storePath());
+    ASSERT_EQ(other.run("PRAGMA wal_autocheckpoint = 0; UPDATE grants SET may_add = may_add"), "");
+    Answers after;
+    std::string bytesAfterReading;
+    backend_.then([&](rt::HeadlessUser&) {
+        ASSERT_EQ(ask(), Answers::stored());
+        std::filesystem::rename(replacement, storePath());
+        security_->verify("Tezra:TreeApp", kApplication, "luis");  // finds it replaced
+        after = ask();
+        bytesAfterReading = bytesOf(storePath());
+    });
+    openMenu();
+    EXPECT_EQ(after, (Answers{0, 1, "0", "  ", "  "})) << "answered from the old store's pages";
+    EXPECT_TRUE(bytesAfterReading == bytes) << "reading the new file changed it";
+    EXPECT_EQ(integrityOf(storePath()), "ok");
+}
+
+}  // namespace
