@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -231,7 +232,6 @@ TEST_F(ServerKill, KilledAndRestartedUnderLoad) {
     // A menu opened while the server is down is refused.
     openMenu();
     EXPECT_EQ(backend_.opened(), 1);
-    const std::string said = ::testing::internal::GetCapturedStderr();
 
     ASSERT_TRUE(restartServer());
     // Right again within the pool's back-off, without a new process.
@@ -239,6 +239,7 @@ TEST_F(ServerKill, KilledAndRestartedUnderLoad) {
     backend_.then([&](rt::HeadlessUser&) { menuBack = ask(); });
     openMenu();
     EXPECT_EQ(backend_.opened(), 2);
+    const std::string said = ::testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(menuUp, Answers::stored());
     EXPECT_EQ(menuDown, Answers::closed());
@@ -248,8 +249,18 @@ TEST_F(ServerKill, KilledAndRestartedUnderLoad) {
               std::chrono::milliseconds(2 * (kConnectTimeoutMs + kStatementTimeoutMs)) +
                   std::chrono::seconds(5))
         << "a call waited past the timeouts";
-    EXPECT_GE(linesWith(said, "koblib: store"), 1u) << said;
-    EXPECT_LE(linesWith(said, "koblib: store"), 3u) << "each reason once:\n" << said;
+    // Why, once per reason, on standard error and in the journal alike.
+    std::istringstream lines(said);
+    std::set<std::string> reasons;
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("koblib: store")) {
+            reasons.insert(line);
+            ++count;
+        }
+    EXPECT_GE(count, 1u) << said;
+    EXPECT_EQ(count, reasons.size()) << "a reason said twice:\n" << said;
+    EXPECT_EQ(problemsSaid("koblib: store"), count);
 }
 
 }  // namespace
