@@ -6,6 +6,7 @@
 #include "CompaniesWindow.h"
 #include "DefinitionWindow.h"
 #include "Security.h"
+#include "ServerStores.h"
 #include "Settings.h"
 #include "koblib.h"
 #include "kvor.h"
@@ -23,6 +24,7 @@ __attribute__((constructor)) void load() {
 __attribute__((destructor)) void unload() {
     delete security;
     security = nullptr;
+    koblib::releaseServerStores();
 }
 
 std::string_view view(KobText text) {

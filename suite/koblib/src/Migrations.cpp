@@ -7,8 +7,7 @@ namespace koblib {
 namespace {
 
 // Each migration's text for SQLite and for PostgreSQL; a null PostgreSQL
-// text means the SQLite one serves both. PostgreSQL's texts compare and
-// sort bytes (COLLATE "C"), as SQLite does, so both order rows alike.
+// text means the SQLite one serves both.
 struct Migration {
     const char* sqlite;
     const char* postgresql;
@@ -307,34 +306,9 @@ int migrate(sqlite3* db, int from) {
     return rc;
 }
 
-Outcome<Done> migrate(PgConnection& connection, int from) {
-    constexpr std::string_view doing = "bringing its schema up to date";
-    auto outcome = connection.execute("BEGIN", doing);
-    // Two programs bringing one store up to date at once take turns.
-    if (outcome.ok() && from > 0)
-        outcome = connection.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing);
-    if (outcome.ok() && from == 0) {
-        outcome = connection.execute(
-            "CREATE TABLE koblib_store (application_id INTEGER NOT NULL,"
-            " schema_version INTEGER NOT NULL)",
-            doing);
-        if (outcome.ok()) {
-            auto marked = connection.run("INSERT INTO koblib_store VALUES ($1, 0)",
-                                         {std::to_string(kStoreApplicationId)}, doing);
-            if (!marked.ok()) outcome = marked.failure();
-        }
-    }
-    for (int n = from + 1; outcome.ok() && n <= kSchemaVersion; ++n) {
-        const Migration& m = kMigrations[static_cast<std::size_t>(n - 1)];
-        outcome = connection.execute(m.postgresql ? m.postgresql : m.sqlite, doing);
-        if (!outcome.ok()) break;
-        auto numbered = connection.run("UPDATE koblib_store SET schema_version = $1",
-                                       {std::to_string(n)}, doing);
-        if (!numbered.ok()) outcome = numbered.failure();
-    }
-    if (outcome.ok()) outcome = connection.execute("COMMIT", doing);
-    if (!outcome.ok()) connection.execute("ROLLBACK", doing);
-    return outcome;
+const char* postgresqlText(int n) {
+    const Migration& m = kMigrations[static_cast<std::size_t>(n - 1)];
+    return m.postgresql ? m.postgresql : m.sqlite;
 }
 
 }  // namespace koblib

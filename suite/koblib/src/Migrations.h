@@ -9,9 +9,6 @@
 
 #include <cstdint>
 
-#include "Outcome.h"
-#include "PgConnection.h"
-
 namespace koblib {
 
 inline constexpr int kSchemaVersion = 3;
@@ -22,8 +19,9 @@ inline constexpr std::int32_t kStoreApplicationId = 0x4B4F4231;
 // nothing is applied. Returns an SQLite result code.
 int migrate(sqlite3* db, int from);
 
-// The same on a PostgreSQL store, whose application id and schema version
-// are kept in its table koblib_store (made when `from` is 0).
-Outcome<Done> migrate(PgConnection& connection, int from);
+// The PostgreSQL text of migration n (1 to kSchemaVersion). PostgreSQL's
+// texts compare and sort bytes (COLLATE "C"), as SQLite does, so both
+// backends order rows alike.
+const char* postgresqlText(int n);
 
 }  // namespace koblib

@@ -26,14 +26,10 @@
 
 #include "Outcome.h"
 #include "PgResult.h"
+#include "ServerSettings.h"
 #include "SqlSession.h"
 
 namespace koblib {
-
-struct ServerTimeouts {
-    int connectMs = 3000;
-    int statementMs = 5000;
-};
 
 // A value for a parameter; no value is NULL.
 using PgValue = SqlValue;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "Migrations.h"
+#include "PgMigrations.h"
 #include "StoreLocation.h"
 
 namespace koblib {

@@ -25,15 +25,10 @@
 
 #include "Outcome.h"
 #include "PgPool.h"
+#include "ServerSettings.h"
 #include "StoreBackend.h"
 
 namespace koblib {
-
-struct ServerSettings {
-    ServerTimeouts timeouts;
-    int poolSize = 4;
-    std::chrono::milliseconds backOff = std::chrono::seconds(1);
-};
 
 class PgStore final : public StoreBackend {
   public:

@@ -77,14 +77,14 @@ Outcome<Store*> Security::usableStore() {
     return store_.get();
 }
 
-Outcome<PgStore*> Security::usableServer() {
+Outcome<StoreBackend*> Security::usableServer() {
     if (server_) return server_.get();
     const auto now = std::chrono::steady_clock::now();
     if (serverFailure_ && now - serverFailedAt_ < std::chrono::seconds(1)) return *serverFailure_;
     ServerSettings server;
     server.timeouts = {settings_.connectTimeoutMs, settings_.statementTimeoutMs};
     server.poolSize = settings_.poolSize;
-    auto opened = PgStore::open(settings_.storePath, server);
+    auto opened = openServerStore(settings_.storePath, server);
     if (!opened.ok()) {
         serverFailure_ = opened.failure();
         serverFailedAt_ = std::chrono::steady_clock::now();
@@ -105,7 +105,7 @@ Outcome<T> Security::ask(std::unique_lock<std::mutex>& lock,
         // The server store is thread-safe: the question goes out unlocked,
         // so threads that ask at once each take a connection of the pool.
         // Holding it keeps it alive should another thread drop it meanwhile.
-        const std::shared_ptr<PgStore> held = server_;
+        const std::shared_ptr<StoreBackend> held = server_;
         lock.unlock();
         auto answer = query(*held);
         lock.lock();

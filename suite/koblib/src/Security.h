@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PgStore.h"
+#include "ServerStores.h"
 #include "Settings.h"
 #include "Store.h"
 
@@ -110,7 +110,7 @@ class Security {
     // Called with mutex_ held.
     Outcome<Store*> usableStore();
     // The server store, open, or why not (said already). Called with mutex_ held.
-    Outcome<PgStore*> usableServer();
+    Outcome<StoreBackend*> usableServer();
     // Drops the connection unless the failure passes, and says why once.
     void failed(const Failure& failure);
     void say(const std::string& reason);
@@ -118,7 +118,7 @@ class Security {
     const Settings settings_;
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
-    std::shared_ptr<PgStore> server_;
+    std::shared_ptr<StoreBackend> server_;
     std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
     std::chrono::steady_clock::time_point serverFailedAt_;
     bool openedOnce_ = false;

@@ -18,8 +18,8 @@ bool namesServer(std::string_view location);
 // password or options.
 std::string describeStore(const std::string& location);
 
-// Why libpq would not accept the URI, in words that never quote it; no
-// value when it is well formed.
+// Why the URI cannot be read as libpq reads one, in words that never quote
+// it; no value when it is well formed.
 std::optional<std::string> uriProblem(const std::string& location);
 
 }  // namespace koblib

@@ -12,6 +12,8 @@
 #include <mutex>
 
 #include "Environment.h"
+#include "PgServer.h"
+#include "PgStore.h"
 #include "TempFolder.h"
 #include "koblib.h"
 #include "kvor.h"
@@ -116,6 +118,43 @@ TEST_F(LibraryTest, WithNoSettingTheDefaultStoreIsMadeOnFirstUse) {
     store.reset();
 
     EXPECT_TRUE(library.unload());
+}
+
+// The library that reaches a server, beside KOBLIB's own, is in the process.
+bool serverLibraryLoaded() {
+    std::string path = KOBLIB_LIBRARY_PATH;
+    path = path.substr(0, path.rfind('/')) + "/libkoblib_pg.so";
+    void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (loaded) dlclose(loaded);
+    return loaded != nullptr;
+}
+
+TEST_F(LibraryTest, TheServerLibraryIsLoadedForAServerStoreOnlyAndGoesWithKoblib) {
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        EXPECT_EQ(library.verify(text(menu_), text(app_), text("demo")), 1);
+        EXPECT_FALSE(serverLibraryLoaded());  // a file store: libpq stays out
+        EXPECT_TRUE(library.unload());
+    }
+    KOBLIB_NEED_SERVER();
+    testing::TestDatabase database;
+    ASSERT_TRUE(PgStore::create(database.uri(), {}).ok());
+    {
+        auto store = PgStore::open(database.uri(), {});
+        ASSERT_TRUE(store.ok());
+        ASSERT_TRUE(store.value()->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(
+            store.value()->grant({Grantee::user("ana"), std::nullopt, std::nullopt}, {}).ok());
+    }
+    environment_.set("KOBLIB_STORE", database.uri());
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    EXPECT_EQ(library.verify(text(menu_), text(app_), text("ana")), 1);
+    EXPECT_EQ(library.verify(text(menu_), text(app_), text("luis")), 0);
+    EXPECT_TRUE(serverLibraryLoaded());
+    EXPECT_TRUE(library.unload());
+    EXPECT_FALSE(serverLibraryLoaded());
 }
 
 TEST_F(LibraryTest, ANamedStoreMustExistAndIsNeverCreated) {

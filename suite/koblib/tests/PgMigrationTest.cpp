@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Migrations.h"
+#include "PgMigrations.h"
 #include "PgServer.h"
 
 namespace koblib {

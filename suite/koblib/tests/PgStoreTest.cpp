@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Migrations.h"
+#include "PgMigrations.h"
 #include "PgServer.h"
 #include "PgStore.h"
 #include "Store.h"

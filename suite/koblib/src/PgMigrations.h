@@ -1,0 +1,16 @@
+#pragma once
+
+// The migrations of Migrations.h on a PostgreSQL store, whose application id
+// and schema version are kept in its table koblib_store (made when `from`
+// is 0). Not thread-safe: it works on the connection it is given.
+
+#include "Outcome.h"
+#include "PgConnection.h"
+
+namespace koblib {
+
+// Applies the migrations after `from` in one transaction; on any failure
+// nothing is applied.
+Outcome<Done> migrate(PgConnection& connection, int from);
+
+}  // namespace koblib
