@@ -1,0 +1,134 @@
+// A journal that can no longer be written while the host works: the host,
+// in a child process whose files may not grow past a limit, is worked by a
+// MenuWorker until the journal reaches the limit in the middle of a line.
+// It must say why, stop cleanly with status 1, leave only whole lines, and
+// have given the same security answers as a run whose journal works.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "HostHome.h"
+
+namespace hosttest {
+namespace {
+
+// Room before the host's first line, so that the limit, put just past it,
+// is far beyond every other file the host writes (the store, caches).
+constexpr rlim_t kHead = 64u << 20;
+
+struct Cut {
+    const char* name;
+    // The line cut in half: the `nth` (from 1) whose text holds `holds`.
+    const char* holds;
+    int nth;
+    bool menuShown;  // the menu was on screen, expanded, before the cut
+};
+
+class JournalFailure : public HostHome, public ::testing::WithParamInterface<Cut> {
+  protected:
+    // A journal of kHead bytes of nothing (a hole, not on disk) and a
+    // newline; the host appends after it.
+    void makeJournal() const {
+        { std::ofstream(journal_, std::ios::trunc); }
+        fs::resize_file(journal_, kHead - 1);
+        std::ofstream(journal_, std::ios::app) << '\n';
+    }
+    std::string hostPart() const { return readAll(journal_).substr(kHead); }
+
+    Outcome runHost(std::optional<rlim_t> limit) const {
+        makeJournal();
+        return run({selfProgram(), "--driven-host", "--store", store_, "--user", "ana", "--journal",
+                    journal_.string()},
+                   limit);
+    }
+
+    std::string store_ = path("store.sqlite").string();
+    fs::path journal_ = path("journal.jsonl");
+};
+
+// The security calls' lines without their time and thread.
+std::vector<std::string> securityAnswers(const std::vector<std::string>& lines) {
+    std::vector<std::string> answers;
+    for (const auto& line : lines) {
+        const auto entry = line.find("\"entry\":");
+        if (entry == std::string::npos) continue;
+        const std::string rest = line.substr(entry);
+        for (const char* call : {"O_VERIFI", "LEERSPR", "LEERSCC", "KOBLIB_UserGroup"})
+            if (rest.rfind(std::string("\"entry\":\"") + call + "\"", 0) == 0)
+                answers.push_back(rest);
+    }
+    return answers;
+}
+
+TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
+    const Cut& cut = GetParam();
+    fillStore(store_);
+
+    // With a journal that works, the worker closes the frame when done.
+    const Outcome reference = runHost(std::nullopt);
+    ASSERT_EQ(reference.exit, 0) << reference.err;
+    const std::vector<std::string> full = linesOf(hostPart());
+    ASSERT_EQ(said(reference.out, "rows"), "14") << reference.out << reference.err;
+    ASSERT_EQ(said(reference.out, "user button"), "hidden") << reference.out;
+
+    // Where the cut line starts in the host's part, and its length.
+    std::size_t at = 0, length = 0;
+    int seen = 0;
+    for (const auto& line : full) {
+        if (line.find(cut.holds) != std::string::npos && ++seen == cut.nth) {
+            length = line.size() + 1;
+            break;
+        }
+        at += line.size() + 1;
+    }
+    ASSERT_GT(length, 0u) << "no line " << cut.nth << " holding " << cut.holds;
+
+    const rlim_t limit = kHead + at + length / 2;
+    const Outcome o = runHost(limit);
+    EXPECT_EQ(o.exit, 1) << o.err;
+    EXPECT_EQ(said(o.out, "exit"), "1") << o.out;
+    EXPECT_NE(
+        o.err.find("the journal " + journal_.string() + " can no longer be written; shutting down"),
+        std::string::npos)
+        << o.err;
+    EXPECT_EQ(o.err.find("did not end within"), std::string::npos) << o.err;
+    const auto statuses = linesOf(o.out);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "status: No se puede escribir el registro; cerrando"),
+              statuses.end())
+        << o.out;
+
+    // Only whole lines, none past the limit.
+    const std::string written = hostPart();
+    EXPECT_LE(kHead + written.size(), limit);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '\n');
+    const std::vector<std::string> lines = linesOf(written);
+    for (const auto& line : lines) {
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.front(), '{') << line;
+        EXPECT_EQ(line.back(), '}') << line;
+    }
+
+    // Every answer journalled before the failure is the working run's.
+    const auto answers = securityAnswers(lines);
+    const auto expected = securityAnswers(full);
+    ASSERT_LE(answers.size(), expected.size());
+    EXPECT_TRUE(std::equal(answers.begin(), answers.end(), expected.begin()));
+    if (cut.menuShown) {
+        EXPECT_EQ(said(o.out, "rows"), "14") << o.out;
+        EXPECT_EQ(said(o.out, "user button"), "hidden") << o.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JournalFailure,
+    ::testing::Values(Cut{"WhileTheMenuOpens", "\"entry\":\"LEERSCC\"", 2, false},
+                      Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace hosttest
