@@ -31,16 +31,21 @@ if (($# == 0)); then
 else
   build=$(cd "$1" 2>/dev/null && pwd) || { echo "run-all: no build folder $1" >&2; exit 1; }
 fi
-echo "run-all: building the benchmarks in $build" >&2
-cmake --build "$build" --target bench_event_wake bench_module_init bench_menu bench_koblib \
-  bench_menu_open bench_help bench_qt_menu bench_qt_bare koblib-admin tezra tree_window_images >/dev/null
-
 if [[ -n ${RESULTS:-} ]]; then
   mkdir -p "$RESULTS"
   results=$(cd "$RESULTS" && pwd)
 else
   results=$(mktemp -d)
   trap 'rm -rf "$results"' EXIT
+fi
+
+echo "run-all: building the benchmarks in $build" >&2
+if ! cmake --build "$build" --target bench_event_wake bench_module_init bench_menu bench_koblib \
+  bench_menu_open bench_help bench_qt_menu bench_qt_bare koblib-admin tezra tree_window_images \
+  >"$results/build.log" 2>&1; then
+  tail -n 40 "$results/build.log" >&2
+  echo "run-all: the build failed" >&2
+  exit 1
 fi
 failed=0
 
@@ -57,18 +62,20 @@ run() {
     failed=1
   fi
 }
-json() { echo --benchmark_out="$results/$1.json" --benchmark_out_format=json; }
+out() { echo "--benchmark_out=$results/$1.json"; }
+json=--benchmark_out_format=json
 aggregates=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 bin=$build/bin
 
 run event_wake "$bin/bench_event_wake" --benchmark_repetitions=10 \
-  --benchmark_report_aggregates_only=true $(json event_wake)
-run module_init "$bin/bench_module_init" "${aggregates[@]}" $(json module_init)
-run menu "$bin/bench_menu" $(json menu)
-run help "$bin/bench_help" $(json help)
+  --benchmark_report_aggregates_only=true "$(out event_wake)" $json
+run module_init "$bin/bench_module_init" "${aggregates[@]}" "$(out module_init)" $json
+run menu "$bin/bench_menu" "$(out menu)" $json
+run help "$bin/bench_help" "$(out help)" $json
 
-# KOBLIB on a file and on a server, and the menu opened on either, in one
-# server's life. Without a server the PostgreSQL cases skip, saying so.
+# KOBLIB on a file and on a server, and the menu opened on either, each
+# program beside a throwaway server of its own. Without a server the
+# PostgreSQL cases skip, saying so.
 server=(suite/koblib/tests/pg/start-server.sh)
 if ! "${server[@]}" true >"$results/server.log" 2>&1; then
   echo "run-all: no PostgreSQL server could be started; its figures are skipped:" >&2
@@ -77,9 +84,10 @@ if ! "${server[@]}" true >"$results/server.log" 2>&1; then
   failed=1
 fi
 run koblib "${server[@]}" "$bin/bench_koblib" --benchmark_filter=-PgLoad64 \
-  "${aggregates[@]}" $(json koblib)
-run koblib_load "${server[@]}" "$bin/bench_koblib" --benchmark_filter=PgLoad64 $(json koblib_load)
-run menu_open "${server[@]}" "$bin/bench_menu_open" "${aggregates[@]}" $(json menu_open)
+  "${aggregates[@]}" "$(out koblib)" $json
+run koblib_load "${server[@]}" "$bin/bench_koblib" --benchmark_filter=PgLoad64 \
+  "$(out koblib_load)" $json
+run menu_open "${server[@]}" "$bin/bench_menu_open" "${aggregates[@]}" "$(out menu_open)" $json
 
 platforms=offscreen
 if command -v Xvfb >/dev/null; then

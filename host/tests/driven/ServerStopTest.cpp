@@ -1,0 +1,176 @@
+// The security server stopped while the host runs, and started again: the
+// real host in this process, its store a PostgreSQL database, worked with
+// the mouse and keyboard. While the server is away Alt+F12 and a newly
+// opened menu get no rights, and KOBLIB says the server cannot be reached;
+// once it is back the rights come back, with neither the host nor the menu
+// that stayed open started again.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "HostHome.h"
+#include "HostUser.h"
+#include "Settings.h"
+#include "classlib/INIClass.h"
+#include "treewindow/layout/Controls.h"
+
+namespace hosttest {
+namespace {
+
+constexpr int kWaitMs = 20'000;
+// Set in the run beside servers of its own, which this test may stop.
+constexpr const char* kOwnServers = "TEZRA_HOST_OWN_SERVERS";
+const QString kMenuNotOpened = QStringLiteral("El menú no se abrió");
+
+std::string environmentValue(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+bool controlServer(const std::string& action) {
+    const std::string control = environmentValue("KOBLIB_TEST_PG_CTL");
+    return !control.empty() &&
+           std::system((control + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class ServerStop : public HostHome {
+  protected:
+    std::vector<std::string> journalLines() const { return linesOf(readAll(journal_)); }
+
+    // Journal lines of one entry holding every piece of text.
+    int count(const std::string& entry, const std::vector<std::string>& pieces) const {
+        int n = 0;
+        for (const auto& line : journalLines()) {
+            if (line.find("\"entry\":\"" + entry + "\"") == std::string::npos) continue;
+            bool all = true;
+            for (const auto& p : pieces) all = all && line.find(p) != std::string::npos;
+            n += all;
+        }
+        return n;
+    }
+
+    // Alt+F12 on the menu, answered Yes.
+    void defineSecurity(HostUser& user, rt::WindowId menu) {
+        user.altKey(menu, Qt::Key_F12);
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (box = HostUser::box()) != nullptr; }, kWaitMs));
+        EXPECT_TRUE(box->text().contains(QStringLiteral("Define Seguridad en TEZRA")));
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        ASSERT_NE(yes, nullptr);
+        user.click(yes);
+    }
+
+    // Opens a menu and waits until it is on screen or has refused to open.
+    void openMenu(HostUser& user) {
+        const std::size_t before = user.menus().size();
+        user.openMenu();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return user.menus().size() > before || user.status() == kMenuNotOpened; },
+            kWaitMs));
+    }
+
+    fs::path journal_ = path("journal.jsonl");
+};
+
+TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestart) {
+    if (environmentValue("KOBLIB_TEST_PG_URI").empty())
+        GTEST_SKIP() << "KOBLIB_TEST_PG_URI is not set: run the tests under "
+                        "suite/koblib/tests/pg/start-server.sh to include PostgreSQL";
+    if (environmentValue(kOwnServers).empty()) {
+        // Other tests use the suite's servers meanwhile: this one runs again
+        // beside servers of its own.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const Outcome o =
+            run({START_SERVER_SCRIPT, selfProgram(),
+                 std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()},
+                std::nullopt, {std::string(kOwnServers) + "=1"});
+        EXPECT_EQ(o.exit, 0) << o.out << o.err;
+        EXPECT_NE(o.out.find("[  PASSED  ] 1 test"), std::string::npos) << o.out << o.err;
+        return;
+    }
+    const std::string server = environmentValue("KOBLIB_TEST_PG_RESTART_URI");
+    ASSERT_FALSE(server.empty());
+    fillStore(server);
+    // A stopped server refuses at once; these bound a call that waits.
+    setenv("KOBLIB_CONNECT_TIMEOUT", "2000", 1);
+    setenv("KOBLIB_STATEMENT_TIMEOUT", "2000", 1);
+
+    INIClass ini;
+    Settings settings;
+    ASSERT_EQ(settings.parse(std::vector<std::string>{"--store", server, "--user", "ana",
+                                                      "--journal", journal_.string()},
+                             "", ini),
+              Settings::Outcome::Run);
+    ::testing::internal::CaptureStderr();
+    HostApp host(settings, ini, fs::path(selfProgram()).parent_path().string());
+    ASSERT_TRUE(host.start());
+    HostUser user(host);
+
+    // Up: the menu shows what ana is granted.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.menus().size() == 1; }, kWaitMs));
+    const rt::WindowId first = user.menus().front().window;
+    user.click(user.control(first, BUTTON7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.visibleRows(first) == 14; }, kWaitMs))
+        << user.visibleRows(first);
+    EXPECT_FALSE(user.rowCaptioned(first, QStringLiteral("Buscar Ayuda sobre...")).isValid());
+    EXPECT_FALSE(user.control(first, BUTTON4)->isVisible());
+
+    ASSERT_TRUE(controlServer("stop -m fast"));
+    defineSecurity(user, first);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return count("O_VERIFI",
+                         {"\"procedure\":\"KOB045\"", "\"answer\":0", "\"failClosed\":true"}) == 1;
+        },
+        kWaitMs));
+    openMenu(user);
+    EXPECT_EQ(user.menus().size(), 1u);
+    EXPECT_EQ(user.status(), kMenuNotOpened);
+    EXPECT_EQ(count("O_VERIFI",
+                    {"\"procedure\":\"Tezra:TreeApp\"", "\"answer\":0", "\"failClosed\":true"}),
+              1);
+    // Nothing of the definition opened, and the menu that stayed open still
+    // shows its rows.
+    EXPECT_EQ(count("KOB045", {}), 0);
+    EXPECT_EQ(user.windowTitled(QStringLiteral("Seguridad de Tezra:TreeApp")), 0u);
+    EXPECT_EQ(user.visibleRows(first), 14);
+
+    // Back: a new menu gets its rights after KOBLIB's short back-off.
+    ASSERT_TRUE(controlServer("start"));
+    for (int attempt = 0; attempt < 50 && user.menus().size() < 2; ++attempt) openMenu(user);
+    ASSERT_EQ(user.menus().size(), 2u);
+    const rt::WindowId second = user.menus().back().window;
+    user.click(user.control(second, BUTTON7));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.visibleRows(second) == 14; }, kWaitMs))
+        << user.visibleRows(second);
+    EXPECT_FALSE(user.control(second, BUTTON4)->isVisible());
+    // And the menu that stayed open may define the security again.
+    defineSecurity(user, first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("KOB045", {"\"controls\":5"}) == 1; }, kWaitMs));
+    EXPECT_EQ(count("O_VERIFI", {"\"procedure\":\"KOB045\"", "\"answer\":1"}), 1);
+
+    QEventLoop loop;
+    QTimer::singleShot(kWaitMs, &loop, [&] { loop.exit(99); });
+    QTimer::singleShot(0, &loop, [&] { host.stop(0); });
+    EXPECT_EQ(loop.exec(), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    // KOBLIB's word, naming the server by its address and never a password.
+    const std::string address = server.substr(server.find('@') + 1);
+    EXPECT_NE(said.find(address.substr(0, address.find('/'))), std::string::npos) << said;
+    EXPECT_TRUE(said.find("cannot be reached") != std::string::npos ||
+                said.find("was lost") != std::string::npos)
+        << said;
+}
+
+}  // namespace
+}  // namespace hosttest
