@@ -1,5 +1,7 @@
 #include "MenuOverStore.h"
 
+#include <dlfcn.h>
+
 #include <fstream>
 
 #include "AdminRun.h"
@@ -30,6 +32,11 @@ void MenuOverStore::TearDown() {
         menu_->kill();
         EXPECT_TRUE(menu_->unload()) << "KOBLIB or the menu stayed loaded";
         menu_.reset();
+        // KOBLIB loads its server backend for a server store only, and lets
+        // it go, with its connections, when it is unloaded itself.
+        void* server = dlopen(KOBLIB_SERVER_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(server, nullptr) << "KOBLIB's server backend stayed loaded";
+        if (server) dlclose(server);
     }
     rt::setBackend(nullptr);
     rt::closeJournal();

@@ -5,6 +5,7 @@
 // opening the menu asks O_VERIFI).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -125,6 +126,60 @@ TEST_F(StoreFaults, AStoreHeldExclusivelyRefusesTheMenuWithinTheBusyTimeoutUntil
     EXPECT_EQ(open, Answers::stored());
     EXPECT_EQ(linesWith(said, kLocked), 1u) << said;
     EXPECT_EQ(problemsSaid(kLocked), 1u);
+}
+
+// Another program's write lock while the person saves a security definition
+// (Alt+F12, KOB045): the save waits for the busy timeout, says that nothing
+// was saved and keeps the window open, and saving again once the lock has
+// gone keeps all of it.
+TEST_F(StoreFaults, ADefinitionSavedUnderALockIsRefusedWholeAndSavedWholeAfter) {
+    constexpr int kSecured = 2, kGroups = 4, kControls = 6, kSetting = 8, kSave = 12;
+    constexpr int kButton3Row = 4, kHiddenRow = 2;
+    makeStore(storePath());
+    load(storePath());
+    OtherProgram other(storePath());
+    const auto settings = [&] {
+        return OtherProgram(storePath())
+            .rows("SELECT group_code, control, setting FROM control_security ORDER BY control");
+    };
+    const auto before = settings();
+    std::string lockError;
+    std::vector<std::string> underLock;
+    bool stillOpen = false;
+    backend_.answer(rt::kButtonYes);  // "Define Seguridad en TEZRA ..."
+    backend_.answer(rt::kButtonOk);   // nothing was saved
+    backend_.then([&](rt::HeadlessUser& u) { u.pressKey(rt::keys::AltF12); });
+    backend_.then([&](rt::HeadlessUser& u) {
+        u.choose(kGroups, 1);
+        u.choose(kControls, kButton3Row);
+        u.acceptRow(kSetting, kHiddenRow);
+        u.tick(kSecured, true);
+    });
+    backend_.then([&](rt::HeadlessUser& u) {
+        lockError = other.run("BEGIN EXCLUSIVE");
+        u.press(kSave);
+    });
+    backend_.then([&](rt::HeadlessUser& u) {
+        stillOpen = u.seen().title == "Seguridad de Tezra:TreeApp";
+        underLock = settings();
+        lockError += other.run("ROLLBACK");
+        u.press(kSave);
+    });
+    openMenu();
+
+    ASSERT_EQ(lockError, "");
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(underLock, before);
+    const auto boxes = backend_.boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "No se guard\xF3 nada.|koblib: store " + storePath() + " " + kLocked);
+    EXPECT_EQ(settings(), (std::vector<std::string>{"G|?Button3|1 ", "G|?Button4|1D"}));
+    std::size_t saves = 0;
+    for (const auto& line : journalLines("KOB045"))
+        saves += line.find("\"secured\":true") != std::string::npos ||
+                 line.find("\"control\":\"?Button3\"") != std::string::npos;
+    EXPECT_EQ(saves, 2u) << "the security switch and the one control, once";
+    EXPECT_EQ(integrityOf(storePath()), "ok");
 }
 
 // A store removed while open: the named one and the per-user default that
@@ -306,6 +361,46 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacementCase{"newer_store", Replacement::Newer,
                                       "was written by a newer KOBLIB", Answers::closed()}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A copy written over the store in place (cp onto it: the same file, new
+// bytes) is no change of file that the file's identity shows; the answers
+// must still never come from the store that is gone.
+TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
+    GTEST_SKIP() << "fault in KOBLIB: Store::checkFile knows a file by its device and inode "
+                    "alone, so a copy written over the store in place is not seen; SQLite's "
+                    "page cache, which only the WAL index invalidates, goes on answering from "
+                    "the old store's pages: ana keeps the menu the new store denies her";
+    makeStore(storePath());
+    const std::string replacement = storePath() + ".copy";
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"create"},
+          {"add-user", "luis"},
+          {"add-user", "ana"},
+          {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
+        admin(replacement, command);
+    const std::string bytes = bytesOf(replacement);
+    load(storePath());
+    std::vector<Answers> after;
+    bool sameFile = false;
+    backend_.then([&](rt::HeadlessUser&) {
+        ASSERT_EQ(ask(), Answers::stored());
+        struct stat was {
+        }, is{};
+        ::stat(storePath().c_str(), &was);
+        std::filesystem::copy_file(replacement, storePath(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ::stat(storePath().c_str(), &is);
+        sameFile = was.st_ino == is.st_ino && was.st_dev == is.st_dev;
+        for (int round = 0; round < 3; ++round) after.push_back(ask());
+    });
+    openMenu();
+    ASSERT_TRUE(sameFile);
+    ASSERT_EQ(after.size(), 3u);
+    for (const auto& a : after) EXPECT_EQ(a.ana, 0) << a << ": the old store's grant";
+    EXPECT_EQ(after.back(), (Answers{0, 1, "0", "  ", "  "}));
+    EXPECT_TRUE(bytesOf(storePath()) == bytes) << "the copy was changed";
+    EXPECT_EQ(integrityOf(storePath()), "ok");
+}
 
 // The same replacement by another store while another program (a second desk
 // or koblib-admin) still has the old store open with changes in its WAL
