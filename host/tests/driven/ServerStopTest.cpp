@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTest>
@@ -147,7 +148,10 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
 
     // Back: a new menu gets its rights after KOBLIB's short back-off.
     ASSERT_TRUE(controlServer("start"));
-    for (int attempt = 0; attempt < 50 && user.menus().size() < 2; ++attempt) openMenu(user);
+    // Each refused attempt has ended before the next begins.
+    QElapsedTimer since;
+    since.start();
+    while (user.menus().size() < 2 && since.elapsed() < kWaitMs) openMenu(user);
     ASSERT_EQ(user.menus().size(), 2u);
     const rt::WindowId second = user.menus().back().window;
     user.click(user.control(second, BUTTON7));
