@@ -162,11 +162,6 @@ TEST_F(DiskFull, ChangesFailCleanlyAndNothingIsLost) {
 }
 
 TEST_F(DiskFull, ReadsAnswerAsTheStoreSaysWhileTheDiskIsFull) {
-    GTEST_SKIP() << "fault in KOBLIB: a change that fails for want of space (SQLITE_FULL, or "
-                    "SQLITE_IOERR_WRITE) counts as a failure of the whole store, so the "
-                    "connection is dropped, and opening the store again needs SQLite's -shm "
-                    "file, which a full disk cannot take: every read then fails closed until "
-                    "there is room again";
     makeStore(storePath());
     const Desk desk = runDeskInChild();
     ASSERT_TRUE(desk.ended) << desk.said;

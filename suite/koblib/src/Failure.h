@@ -2,8 +2,8 @@
 
 // Why the store could not answer or change. A failure is either of the store
 // as a whole (it cannot be trusted: drop the connection and open it again on
-// a later call) or passing (the store is fine but busy, read-only, or the
-// change asked for was refused).
+// a later call) or passing (the store is fine but busy, read-only, out of
+// room for a change, or the change asked for was refused).
 
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@ enum class FailureKind : std::uint8_t {
     Replaced,      // removed or replaced since it was opened
     Busy,          // locked by another program for longer than the timeout
     ReadOnly,      // can only be read: changes are refused
+    Full,          // no room to write the change (the disk or a size limit is full)
     Refused,       // the change asked for cannot be made (a name too long, none such)
     Unreachable,   // a server that is down, refuses the login or does not answer in time
     Other,         // any other error of the file or the database
@@ -33,7 +34,7 @@ struct Failure {
     // Passing failures leave the connection open.
     bool passing() const {
         return kind == FailureKind::Busy || kind == FailureKind::ReadOnly ||
-               kind == FailureKind::Refused;
+               kind == FailureKind::Full || kind == FailureKind::Refused;
     }
 };
 

@@ -101,6 +101,9 @@ Failure Store::failure(int code, std::string_view doing) const {
                          "can only be read, and its folder cannot be written either, so the file "
                          "SQLite shares it through (" +
                              path_ + "-shm) cannot be made: it cannot be read");
+    // A write cut short (a file size limit, a full disk SQLite cannot tell
+    // apart) is no room either.
+    if (code == SQLITE_IOERR_WRITE) code = SQLITE_FULL;
     switch (code & 0xff) {
         case SQLITE_NOTADB:
             return failureOf(FailureKind::NotADatabase, path_, "is not a database");
@@ -109,6 +112,10 @@ Failure Store::failure(int code, std::string_view doing) const {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
             return failureOf(FailureKind::Busy, path_, "is locked by another program");
+        // SQLite has rolled the change back; what the file holds is as it was.
+        case SQLITE_FULL:
+            return failureOf(FailureKind::Full, path_,
+                             "has no room for the change, which was not made (" + message + ")");
         case SQLITE_READONLY:
             return failureOf(FailureKind::ReadOnly, path_,
                              "can only be read; the change is refused (" + message + ")");
