@@ -98,8 +98,11 @@ bool HostApp::start() {
         return fail("cannot open the journal " + *journal +
                     " (does its folder exist, and may it be written?)");
     rt::setJournalFailureHandler([this](const std::string& reason) {
-        onGui([this, reason] {
-            std::cerr << "tezra-host: " << reason << "; shutting down" << std::endl;
+        // Said and kept at once, on the thread whose write failed: a write
+        // of the shutdown itself may fail after the event loop's last turn.
+        journalFailed_ = true;
+        std::cerr << "tezra-host: " << reason << "; shutting down" << std::endl;
+        onGui([this] {
             shutDown(1);
             // After the shutdown's own word, so that this one stays.
             if (frame_) frame_->say(QStringLiteral("No se puede escribir el registro; cerrando"));
@@ -353,6 +356,7 @@ void HostApp::finishShutdown(bool threadsEnded) {
         std::cerr << "tezra-host: " << suite_.error() << std::endl;
         exitCode_ = std::max(exitCode_, 1);
     }
+    if (journalFailed_) exitCode_ = std::max(exitCode_, 1);
     delete boxCloser_;
     boxCloser_ = nullptr;
     frame_->allowClose();

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,6 +103,7 @@ class HostApp {
     QTimer shotTimeout_;
 
     bool closing_ = false;
+    std::atomic<bool> journalFailed_ = false;  // set by whichever thread's write failed
     std::thread waiter_;
     EventWatch* boxCloser_ = nullptr;
 };

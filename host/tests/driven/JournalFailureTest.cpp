@@ -24,7 +24,8 @@ struct Cut {
     // The line cut in half: the `nth` (from 1) whose text holds `holds`.
     const char* holds;
     int nth;
-    bool menuShown;  // the menu was on screen, expanded, before the cut
+    bool menuShown;   // the menu was on screen, expanded, before the cut
+    bool statusSaid;  // the frame was still there to say it
 };
 
 class JournalFailure : public HostHome, public ::testing::WithParamInterface<Cut> {
@@ -95,11 +96,13 @@ TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
         std::string::npos)
         << o.err;
     EXPECT_EQ(o.err.find("did not end within"), std::string::npos) << o.err;
-    const auto statuses = linesOf(o.out);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                        "status: No se puede escribir el registro; cerrando"),
-              statuses.end())
-        << o.out;
+    if (cut.statusSaid) {
+        const auto statuses = linesOf(o.out);
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                            "status: No se puede escribir el registro; cerrando"),
+                  statuses.end())
+            << o.out;
+    }
 
     // Only whole lines, none past the limit.
     const std::string written = hostPart();
@@ -126,8 +129,10 @@ TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, JournalFailure,
-    ::testing::Values(Cut{"WhileTheMenuOpens", "\"entry\":\"LEERSCC\"", 2, false},
-                      Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true}),
+    ::testing::Values(Cut{"WhileTheMenuOpens", "\"entry\":\"LEERSCC\"", 2, false, true},
+                      Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true, true},
+                      // The person closed the frame; the suite's own shutdown fails.
+                      Cut{"WhileTheHostShutsDown", "\"entry\":\"ZUR_KILL\"", 1, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
