@@ -64,7 +64,15 @@ bool readAll(std::vector<std::pair<int, std::string*>> pipes,
     return true;
 }
 
-class DiskFull : public MenuOverStore {
+// What the desk in the child did.
+struct Desk {
+    bool ended = false;  // it exited by itself, and well
+    std::string reported, journal, said;
+};
+
+// The size limit each case sets: a write that is cut short, as on a full
+// disk, and one that cannot write a byte.
+class DiskFull : public MenuOverStore, public ::testing::WithParamInterface<rlim_t> {
   protected:
     // The desk, in the child: opens the menu, fills the disk under it, works
     // it, frees the disk and works it again. Writes one line per round of
@@ -74,40 +82,34 @@ class DiskFull : public MenuOverStore {
         rt::closeJournal();
         if (!rt::openJournal("/dev/fd/" + std::to_string(journal)) || ::dup2(errors, 2) < 0)
             ::_exit(3);
-        std::ostringstream said;
+        std::ostringstream answered;
         ::signal(SIGXFSZ, SIG_IGN);
         backend_.then([&](rt::HeadlessUser& u) {
-            said << "before " << ask() << "\n";
-            if (!limitFileSize(1)) ::_exit(4);
+            answered << "before " << ask() << "\n";
+            if (!limitFileSize(GetParam())) ::_exit(4);
             u.pressKey(rt::keys::AltF11);
         });
         backend_.then([&](rt::HeadlessUser& u) {
-            said << "full " << ask() << "\n";
+            answered << "full " << ask() << "\n";
             security_->record("Otro:Proc", "TEZRA", kApplication, "Otro_Proc");
-            said << "full " << ask() << "\n";
+            answered << "full " << ask() << "\n";
             if (!limitFileSize(RLIM_INFINITY)) ::_exit(5);
             u.pressKey(rt::keys::AltF11);
         });
         backend_.then([&](rt::HeadlessUser&) {
             security_->record("Otro:Proc", "TEZRA", kApplication, "Otro_Proc");
-            said << "after " << ask() << "\n";
+            answered << "after " << ask() << "\n";
         });
         openMenu();
         rt::closeJournal();
-        const std::string text = said.str();
+        const std::string text = answered.str();
         if (::write(report, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
             ::_exit(6);
         // The parent's test goes on; the child leaves without its teardown.
         ::_exit(backend_.opened() == 1 ? 0 : 7);
     }
     // Runs the desk in a child process and waits for it, a minute at most.
-    struct Desk runDeskInChild();
-};
-
-// What the desk in the child did.
-struct Desk {
-    bool ended = false;  // it exited by itself, and well
-    std::string reported, journal, said;
+    Desk runDeskInChild();
 };
 
 Desk DiskFull::runDeskInChild() {
@@ -138,22 +140,30 @@ std::string rounds(std::initializer_list<std::pair<const char*, Answers>> answer
     return out.str();
 }
 
-TEST_F(DiskFull, ChangesFailCleanlyAndNothingIsLost) {
+TEST_P(DiskFull, ChangesFailCleanlyReadsGoOnAndNothingIsLost) {
     makeStore(storePath());
     const auto rowsBefore = OtherProgram(storePath()).rows(kEveryRow);
     ASSERT_GT(rowsBefore.size(), 5u);
     const Desk desk = runDeskInChild();
     ASSERT_TRUE(desk.ended) << desk.said;
 
+    EXPECT_EQ(desk.reported, rounds({{"before", Answers::stored()},
+                                     {"full", Answers::stored()},
+                                     {"full", Answers::stored()},
+                                     {"after", Answers::stored()}}))
+        << desk.said;
     std::vector<bool> records;
+    std::size_t problems = 0;
     std::istringstream lines(desk.journal);
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         if (line.find("\"entry\":\"O_TRAERTF\"") != std::string::npos)
             records.push_back(line.find("\"recorded\":true") != std::string::npos);
+        problems += line.find("\"entry\":\"KOBLIB\"") != std::string::npos;
+    }
     EXPECT_EQ(records, (std::vector<bool>{false, false, true, true}));
-    EXPECT_GE(linesWith(desk.said, "koblib: store " + storePath()), 1u) << desk.said;
-    EXPECT_TRUE(desk.reported.starts_with(rounds({{"before", Answers::stored()}})));
-    EXPECT_TRUE(desk.reported.ends_with(rounds({{"after", Answers::stored()}})));
+    // Said once, however many changes fail.
+    EXPECT_EQ(linesWith(desk.said, "koblib: store " + storePath()), 1u) << desk.said;
+    EXPECT_EQ(problems, 1u);
 
     EXPECT_EQ(integrityOf(storePath()), "ok");
     EXPECT_EQ(OtherProgram(storePath()).rows(kEveryRow), rowsBefore);
@@ -161,17 +171,7 @@ TEST_F(DiskFull, ChangesFailCleanlyAndNothingIsLost) {
               (std::vector<std::string>{"Otro:Proc", "Tezra:TreeApp"}));
 }
 
-TEST_F(DiskFull, ReadsAnswerAsTheStoreSaysWhileTheDiskIsFull) {
-    makeStore(storePath());
-    const Desk desk = runDeskInChild();
-    ASSERT_TRUE(desk.ended) << desk.said;
-    EXPECT_EQ(desk.reported, rounds({{"before", Answers::stored()},
-                                     {"full", Answers::stored()},
-                                     {"full", Answers::stored()},
-                                     {"after", Answers::stored()}}))
-        << desk.said;
-    // The failed change is said once, however many changes fail.
-    EXPECT_EQ(linesWith(desk.said, "koblib: store " + storePath()), 1u) << desk.said;
-}
+INSTANTIATE_TEST_SUITE_P(Limits, DiskFull, ::testing::Values(rlim_t{1}, rlim_t{0}),
+                         [](const auto& info) { return std::to_string(info.param) + "_bytes"; });
 
 }  // namespace
