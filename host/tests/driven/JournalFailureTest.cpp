@@ -37,7 +37,13 @@ class JournalFailure : public HostHome, public ::testing::WithParamInterface<Cut
         fs::resize_file(journal_, kHead - 1);
         std::ofstream(journal_, std::ios::app) << '\n';
     }
-    std::string hostPart() const { return readAll(journal_).substr(kHead); }
+    std::string hostPart() const {
+        std::ifstream in(journal_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(kHead));
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     Outcome runHost(std::optional<rlim_t> limit) const {
         makeJournal();
