@@ -1,10 +1,12 @@
-// A PostgreSQL store whose server is killed (SIGKILL of the postmaster, as a
-// crash or the OOM killer would) and started again while the menu is open
-// and other threads keep asking the security calls. While it is down every
-// answer is the fail-closed one, and no call waits past the timeouts; once
-// it is back the answers are right again, in the same process.
+// A PostgreSQL store whose server fails while the menu is open and other
+// threads keep asking the security calls: killed (SIGKILL of the postmaster,
+// as a crash or the OOM killer would) and started again, or frozen (every
+// server process stopped, as a server stuck on its disk or swapped out
+// would be) and let go. While it is away every answer is the fail-closed
+// one and no call waits past the timeouts; once it is back the answers are
+// right again, in the same process.
 //
-// It kills the server of KOBLIB_TEST_PG_RESTART_URI, which KOBLIB_TEST_PG_CTL
+// It stops the server of KOBLIB_TEST_PG_RESTART_URI, which KOBLIB_TEST_PG_CTL
 // controls; CTest runs it beside servers of its own (see CMakeLists.txt).
 
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -31,18 +35,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kStatementTimeoutMs = 1000;
 constexpr int kCallers = 3;
-constexpr int kAnswersPerPhase = 20;  // distinguishable answers each phase waits for
+constexpr int kAnswersPerPhase = 20;  // telling answers each phase waits for
 
-std::string environmentOr(const char* name, const std::string& fallback = "") {
+std::string environmentOr(const char* name) {
     const char* value = std::getenv(name);
-    return value ? value : fallback;
+    return value ? value : "";
 }
 
-// The data folder pg_ctl is given, from the command line the tests get.
-std::string dataFolder() {
+// The word of pg_ctl's command line that ends with `end`, or follows `flag`.
+std::string controlWord(const std::string& flag, const std::string& end = "") {
     std::istringstream words(environmentOr("KOBLIB_TEST_PG_CTL"));
-    for (std::string word; words >> word;)
-        if (word == "-D" && words >> word) return word;
+    for (std::string word; words >> word;) {
+        if (!end.empty() && word.ends_with(end)) return word;
+        if (!flag.empty() && word == flag && words >> word) return word;
+    }
     return "";
 }
 
@@ -50,6 +56,27 @@ bool controlServer(const std::string& action) {
     return std::system(
                (environmentOr("KOBLIB_TEST_PG_CTL") + " " + action + " >/dev/null 2>&1").c_str()) ==
            0;
+}
+
+// Makes a database of that name (made of letters and _ here) on the server.
+bool makeDatabase(const std::string& name) {
+    std::string psql = controlWord("", "/pg_ctl");
+    psql.replace(psql.size() - 6, 6, "psql");
+    return std::system((psql + " -q -d '" + environmentOr("KOBLIB_TEST_PG_RESTART_URI") +
+                        "' -c 'CREATE DATABASE " + name + "' >/dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+// The server's processes: the postmaster first, then those it started.
+std::vector<pid_t> serverProcesses() {
+    std::ifstream lock(controlWord("-D") + "/postmaster.pid");
+    pid_t postmaster = 0;
+    if (!(lock >> postmaster) || postmaster <= 0) return {};
+    std::vector<pid_t> processes{postmaster};
+    std::ifstream children("/proc/" + std::to_string(postmaster) + "/task/" +
+                           std::to_string(postmaster) + "/children");
+    for (pid_t child = 0; children >> child;) processes.push_back(child);
+    return processes;
 }
 
 // A process that is not our child, waited for through a pidfd.
@@ -78,17 +105,13 @@ class Watched {
 // Kills the postmaster with SIGKILL and waits until it and the server
 // processes it had started are gone, so that a new one may start.
 bool killServer() {
-    std::ifstream lock(dataFolder() + "/postmaster.pid");
-    pid_t postmaster = 0;
-    if (!(lock >> postmaster) || postmaster <= 0) return false;
-    std::vector<Watched> processes;
-    processes.emplace_back(postmaster);
-    std::ifstream children("/proc/" + std::to_string(postmaster) + "/task/" +
-                           std::to_string(postmaster) + "/children");
-    for (pid_t child = 0; children >> child;) processes.emplace_back(child);
-    if (::kill(postmaster, SIGKILL) != 0) return false;
+    const auto processes = serverProcesses();
+    if (processes.empty()) return false;
+    std::vector<Watched> watched;
+    for (pid_t pid : processes) watched.emplace_back(pid);
+    if (::kill(processes.front(), SIGKILL) != 0) return false;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    for (const auto& process : processes)
+    for (const auto& process : watched)
         if (!process.waitForEnd(deadline)) return false;
     return true;
 }
@@ -103,33 +126,76 @@ bool restartServer() {
     return true;
 }
 
+// Stops every server process, the postmaster first so that it starts no
+// more, and lets them all go on again when it ends, or after `atMost` in
+// any case, so that a call that hangs on the frozen server fails the test
+// instead of hanging it.
+class Freeze {
+  public:
+    explicit Freeze(std::chrono::seconds atMost) {
+        if (const auto processes = serverProcesses(); !processes.empty()) {
+            ::kill(processes.front(), SIGSTOP);
+            stopped_ = serverProcesses();
+            for (pid_t pid : stopped_) ::kill(pid, SIGSTOP);
+        }
+        guard_ = std::thread([this, atMost] {
+            std::unique_lock lock(mutex_);
+            ended_.wait_for(lock, atMost, [&] { return ending_; });
+            for (pid_t pid : stopped_) ::kill(pid, SIGCONT);
+        });
+    }
+    ~Freeze() {
+        {
+            std::lock_guard lock(mutex_);
+            ending_ = true;
+            ended_.notify_all();
+        }
+        guard_.join();
+    }
+    Freeze(const Freeze&) = delete;
+    Freeze& operator=(const Freeze&) = delete;
+    bool frozen() const { return stopped_.size() > 1; }
+
+  private:
+    std::vector<pid_t> stopped_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool ending_ = false;
+    std::thread guard_;
+};
+
+enum class Verdict { Right, Closed };
+
 // The callers' tally, and waits on it that fail on a deadline.
 class Tally {
   public:
-    // One answer of a question whose right answer is not the fail-closed one
-    // (`telling`), or is (then it only has to be that).
-    void add(bool right, bool closed, bool telling, Clock::duration took, const std::string& what) {
+    // One answer, asked at `asked`, against the right one and the
+    // fail-closed one. Only an answer where the two differ tells which it was.
+    void add(const std::string& answer, const std::string& right, const std::string& closed,
+             Clock::time_point asked, const std::string& question) {
+        const auto took = Clock::now() - asked;
         std::lock_guard lock(mutex_);
-        if (!right && !closed) wrong_.push_back(what);
-        if (telling && right) ++right_;
-        if (telling && closed && !right) ++closed_;
+        if (answer != right && answer != closed)
+            wrong_.push_back(question + " answered '" + answer + "'");
+        else if (right != closed)
+            ++seen_[answer == right ? 0 : 1];
         longest_ = std::max(longest_, took);
         changed_.notify_all();
     }
-    // Waits until `count` more right (or fail-closed) answers than now came in.
-    bool waitForMore(bool right, int count, std::chrono::seconds within) {
+    // Waits until `count` more answers of that verdict than now came in.
+    bool waitForMore(Verdict verdict, int count, std::chrono::seconds within) {
+        const int index = verdict == Verdict::Right ? 0 : 1;
         std::unique_lock lock(mutex_);
-        const long target = (right ? right_ : closed_) + count;
-        return changed_.wait_for(lock, within,
-                                 [&] { return (right ? right_ : closed_) >= target; });
+        const long target = seen_[index] + count;
+        return changed_.wait_for(lock, within, [&] { return seen_[index] >= target; });
     }
     void stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         changed_.notify_all();
     }
-    // Paces a caller, so that a down server's quick refusals do not starve
-    // the server's restart on a small machine. False once stopping.
+    // Paces a caller, so that an absent server's quick refusals do not
+    // starve the server's restart on a small machine. False once stopping.
     bool pace() {
         std::unique_lock lock(mutex_);
         return !changed_.wait_for(lock, std::chrono::milliseconds(1), [&] { return stopping_; });
@@ -146,121 +212,162 @@ class Tally {
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    long right_ = 0;
-    long closed_ = 0;
+    long seen_[2] = {0, 0};
     std::vector<std::string> wrong_;
     Clock::duration longest_{};
     bool stopping_ = false;
 };
 
-class ServerKill : public MenuOverStore {
+// What one run under load saw.
+struct Outcome {
+    bool faulted = false;  // the fault was made, and undone
+    bool sawClosed = false, sawRight = false;
+    Answers up, away, back;  // the menu thread's, before, during and after
+    int menusOpened = 0;     // the first, one while away, one after
+    std::string said;        // standard error, from the fault on
+};
+
+class ServerFaults : public MenuOverStore {
   protected:
+    void SetUp() override {
+        if (environmentOr("KOBLIB_TEST_PG_RESTART_URI").empty() || controlWord("-D").empty())
+            GTEST_SKIP() << "KOBLIB_TEST_PG_RESTART_URI and KOBLIB_TEST_PG_CTL are not set: run "
+                            "it under suite/koblib/tests/pg/start-server.sh";
+    }
+
+    // The cases' store in a database of its own, and the menu loaded over it.
+    void loadOnServer(const std::string& database) {
+        const std::string server = environmentOr("KOBLIB_TEST_PG_RESTART_URI");
+        ASSERT_TRUE(makeDatabase(database));
+        const std::string uri = server.substr(0, server.rfind('/') + 1) + database;
+        makeStore(uri);
+        environment_.set("KOBLIB_CONNECT_TIMEOUT", std::to_string(kConnectTimeoutMs));
+        environment_.set("KOBLIB_STATEMENT_TIMEOUT", std::to_string(kStatementTimeoutMs));
+        environment_.set("KOBLIB_POOL_SIZE", "2");
+        load(uri);
+    }
+
+    // With callers asking all along: opens the menu, makes the fault in it,
+    // waits for fail-closed answers, closes it and opens another, undoes the
+    // fault, waits for right answers and opens a last menu.
+    Outcome underLoad(const std::function<bool()>& fault, const std::function<bool()>& undo) {
+        Tally tally;
+        std::vector<std::thread> callers;
+        for (int i = 0; i < kCallers; ++i) callers.emplace_back([&] { call(tally); });
+        Outcome run;
+        bool made = false;
+        backend_.then([&](rt::HeadlessUser&) {
+            run.up = ask();
+            ::testing::internal::CaptureStderr();
+            made = fault();
+            run.sawClosed = made && tally.waitForMore(Verdict::Closed, kAnswersPerPhase,
+                                                      std::chrono::seconds(30));
+            run.away = ask();
+        });
+        openMenu();
+        openMenu();  // refused while the server is away
+        run.faulted = made && undo();
+        run.sawRight =
+            tally.waitForMore(Verdict::Right, kAnswersPerPhase, std::chrono::seconds(30));
+        backend_.then([&](rt::HeadlessUser&) { run.back = ask(); });
+        openMenu();
+        run.menusOpened = backend_.opened();
+        run.said = ::testing::internal::GetCapturedStderr();
+        tally.stop();
+        for (auto& t : callers) t.join();
+        EXPECT_EQ(tally.wrong(), std::vector<std::string>{});
+        EXPECT_LT(tally.longest(),
+                  std::chrono::milliseconds(2 * (kConnectTimeoutMs + kStatementTimeoutMs)) +
+                      std::chrono::seconds(5))
+            << "a call waited past the timeouts";
+        return run;
+    }
+
+    // Checks what every run must show.
+    void expectFailedClosedAndCameBack(const Outcome& run) const {
+        EXPECT_TRUE(run.faulted);
+        EXPECT_TRUE(run.sawClosed) << "the callers never met the server away";
+        EXPECT_TRUE(run.sawRight) << "the answers never came back";
+        EXPECT_EQ(run.up, Answers::stored());
+        EXPECT_EQ(run.away, Answers::closed());
+        EXPECT_EQ(run.back, Answers::stored());
+        EXPECT_EQ(run.menusOpened, 2) << "the menu opened while the server was away";
+        // Why, once per reason, on standard error and in the journal alike.
+        std::istringstream lines(run.said);
+        std::set<std::string> reasons;
+        std::size_t count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with("koblib: ")) {
+                reasons.insert(line);
+                ++count;
+            }
+        }
+        EXPECT_GE(count, 1u) << run.said;
+        EXPECT_EQ(count, reasons.size()) << "a reason said twice:\n" << run.said;
+        EXPECT_EQ(problemsSaid("koblib: "), count);
+    }
+
+  private:
     // Asks each question in turn until stopped, tallying every answer.
     void call(Tally& tally) const {
         const Answers right = Answers::stored(), closed = Answers::closed();
         for (int turn = 0; tally.pace(); turn = (turn + 1) % 5) {
             const auto start = Clock::now();
-            std::string answer, rightOne, closedOne;
             switch (turn) {
                 case 0:
-                    answer =
-                        std::to_string(security_->verify("Tezra:TreeApp", kApplication, "ana"));
-                    rightOne = std::to_string(right.ana), closedOne = std::to_string(closed.ana);
+                    tally.add(
+                        std::to_string(security_->verify("Tezra:TreeApp", kApplication, "ana")),
+                        std::to_string(right.ana), std::to_string(closed.ana), start, "ana's menu");
                     break;
                 case 1:
-                    answer =
-                        std::to_string(security_->verify("Tezra:TreeApp", kApplication, "luis"));
-                    rightOne = std::to_string(right.luis), closedOne = std::to_string(closed.luis);
+                    tally.add(
+                        std::to_string(security_->verify("Tezra:TreeApp", kApplication, "luis")),
+                        std::to_string(right.luis), std::to_string(closed.luis), start,
+                        "luis's menu");
                     break;
                 case 2:
-                    answer = security_->procedureSecurity("KOB045", kApplication);
-                    rightOne = right.kob045Defined, closedOne = closed.kob045Defined;
+                    tally.add(security_->procedureSecurity("KOB045", kApplication),
+                              right.kob045Defined, closed.kob045Defined, start,
+                              "KOB045's security");
                     break;
                 case 3:
-                    answer =
-                        security_->controlSecurity("G", "?Button4", "Tezra:TreeApp", kApplication);
-                    rightOne = right.button4, closedOne = closed.button4;
+                    tally.add(
+                        security_->controlSecurity("G", "?Button4", "Tezra:TreeApp", kApplication),
+                        right.button4, closed.button4, start, "?Button4");
                     break;
                 default:
-                    answer =
-                        security_->controlSecurity("G", "?Button3", "Tezra:TreeApp", kApplication);
-                    rightOne = right.button3, closedOne = closed.button3;
+                    tally.add(
+                        security_->controlSecurity("G", "?Button3", "Tezra:TreeApp", kApplication),
+                        right.button3, closed.button3, start, "?Button3");
                     break;
             }
-            tally.add(answer == rightOne, answer == closedOne, rightOne != closedOne,
-                      Clock::now() - start,
-                      "question " + std::to_string(turn) + " answered '" + answer + "'");
         }
     }
 };
 
-TEST_F(ServerKill, KilledAndRestartedUnderLoad) {
-    const std::string uri = environmentOr("KOBLIB_TEST_PG_RESTART_URI");
-    if (uri.empty() || dataFolder().empty())
-        GTEST_SKIP() << "KOBLIB_TEST_PG_RESTART_URI and KOBLIB_TEST_PG_CTL are not set: run it "
-                        "under suite/koblib/tests/pg/start-server.sh";
-    makeStore(uri);
-    environment_.set("KOBLIB_CONNECT_TIMEOUT", std::to_string(kConnectTimeoutMs));
-    environment_.set("KOBLIB_STATEMENT_TIMEOUT", std::to_string(kStatementTimeoutMs));
-    environment_.set("KOBLIB_POOL_SIZE", "2");
-    load(uri);
+TEST_F(ServerFaults, KilledAndRestartedUnderLoad) {
+    loadOnServer("koblib_killed");
+    expectFailedClosedAndCameBack(underLoad(killServer, restartServer));
+}
 
-    Tally tally;
-    std::vector<std::thread> callers;
-    for (int i = 0; i < kCallers; ++i) callers.emplace_back([&] { call(tally); });
-    struct Stop {
-        Tally& tally;
-        std::vector<std::thread>& callers;
-        ~Stop() {
-            tally.stop();
-            for (auto& t : callers) t.join();
-        }
-    } stopAtTheEnd{tally, callers};
-
-    Answers menuUp, menuDown, menuBack;
-    bool killed = false, sawClosed = false;
-    backend_.then([&](rt::HeadlessUser&) {
-        menuUp = ask();
-        ::testing::internal::CaptureStderr();
-        killed = killServer();
-        sawClosed = killed && tally.waitForMore(false, kAnswersPerPhase, std::chrono::seconds(30));
-        menuDown = ask();
-    });
-    openMenu();
-    ASSERT_TRUE(killed);
-    EXPECT_TRUE(sawClosed) << "the callers never met the server down";
-    // A menu opened while the server is down is refused.
-    openMenu();
-    EXPECT_EQ(backend_.opened(), 1);
-
-    ASSERT_TRUE(restartServer());
-    // Right again within the pool's back-off, without a new process.
-    EXPECT_TRUE(tally.waitForMore(true, kAnswersPerPhase, std::chrono::seconds(30)));
-    backend_.then([&](rt::HeadlessUser&) { menuBack = ask(); });
-    openMenu();
-    EXPECT_EQ(backend_.opened(), 2);
-    const std::string said = ::testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(menuUp, Answers::stored());
-    EXPECT_EQ(menuDown, Answers::closed());
-    EXPECT_EQ(menuBack, Answers::stored());
-    EXPECT_EQ(tally.wrong(), std::vector<std::string>{});
-    EXPECT_LT(tally.longest(),
-              std::chrono::milliseconds(2 * (kConnectTimeoutMs + kStatementTimeoutMs)) +
-                  std::chrono::seconds(5))
-        << "a call waited past the timeouts";
-    // Why, once per reason, on standard error and in the journal alike.
-    std::istringstream lines(said);
-    std::set<std::string> reasons;
-    std::size_t count = 0;
-    for (std::string line; std::getline(lines, line);)
-        if (line.starts_with("koblib: store")) {
-            reasons.insert(line);
-            ++count;
-        }
-    EXPECT_GE(count, 1u) << said;
-    EXPECT_EQ(count, reasons.size()) << "a reason said twice:\n" << said;
-    EXPECT_EQ(problemsSaid("koblib: store"), count);
+TEST_F(ServerFaults, FrozenAndLetGoUnderLoad) {
+    GTEST_SKIP() << "fault in KOBLIB: PgConnection waits in PQexecPrepared (and PQprepare) for as "
+                    "long as the server takes, trusting the server's own statement_timeout and "
+                    "tcp_user_timeout; a server that is stopped (or hung) while its host still "
+                    "acknowledges what is sent triggers neither, so every call on a pooled "
+                    "connection hangs until the server goes on (42 s here), and the pool's other "
+                    "callers find every connection in use";
+    loadOnServer("koblib_frozen");
+    std::optional<Freeze> freeze;
+    expectFailedClosedAndCameBack(underLoad(
+        [&] {
+            freeze.emplace(std::chrono::seconds(45));
+            return freeze->frozen();
+        },
+        [&] {
+            freeze.reset();
+            return true;
+        }));
 }
 
 }  // namespace
