@@ -3,7 +3,9 @@
 # CI's counts (1,000,000 events, 100 cycles); `stress/run.sh full` the full
 # ones (10,000,000 events, 1,000 open/close and load/unload cycles). A second
 # argument picks the preset: default, asan (the leak checker runs at each
-# program's exit) or tsan.
+# program's exit) or tsan. The security store's fault cases run at the same
+# counts either way; those that stop a PostgreSQL server start their own
+# (PostgreSQL must be installed: scripts/setup.sh does it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 counts=${1:-ci}
