@@ -1,5 +1,6 @@
 #include "HostUser.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,18 @@ rt::WindowId HostUser::windowTitled(const QString& title) const {
         if (const QWidget* frame = qt->frameOf(w->id); frame && frame->windowTitle() == title)
             return w->id;
     return 0;
+}
+
+QWidget* HostUser::frameOf(rt::WindowId window) const {
+    rt::QtBackend* qt = host_.qtForTesting();
+    return qt ? qt->frameOf(window) : nullptr;
+}
+
+QWidget* HostUser::button(rt::WindowId window, const QString& caption) const {
+    if (QWidget* frame = frameOf(window))
+        for (QAbstractButton* b : frame->findChildren<QAbstractButton*>())
+            if (b->text() == caption) return b;
+    return nullptr;
 }
 
 QWidget* HostUser::control(rt::WindowId window, int number) const {

@@ -32,7 +32,11 @@ class HostUser {
     // 0 when there is none.
     rt::WindowId windowTitled(const QString& title) const;
 
+    // The widget a window shows in, null once it has closed.
+    QWidget* frameOf(rt::WindowId window) const;
     QWidget* control(rt::WindowId window, int number) const;
+    // A button of the window by its caption, "&" included; null when none.
+    QWidget* button(rt::WindowId window, const QString& caption) const;
     QTreeView* tree(rt::WindowId window) const;
     // Rows the tree shows, expanded or not.
     int visibleRows(rt::WindowId window) const;

@@ -1,14 +1,16 @@
 // The security server stopped while the host runs, and started again: the
 // real host in this process, its store a PostgreSQL database, worked with
-// the mouse and keyboard. While the server is away Alt+F12 and a newly
-// opened menu get no rights, and KOBLIB says the server cannot be reached;
-// once it is back the rights come back, with neither the host nor the menu
-// that stayed open started again.
+// the mouse and keyboard. While the server is away a security definition
+// left open cannot save and says the server cannot be reached, Alt+F12 and
+// a newly opened menu get no rights, and KOBLIB says why; once it is back
+// the rights come back, with neither the host nor the menu that stayed open
+// started again.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -32,6 +34,7 @@ constexpr int kWaitMs = 20'000;
 // Set in the run beside servers of its own, which this test may stop.
 constexpr const char* kOwnServers = "TEZRA_HOST_OWN_SERVERS";
 const QString kMenuNotOpened = QStringLiteral("El menú no se abrió");
+const QString kDefinitionTitle = QStringLiteral("Seguridad de Tezra:TreeApp");
 
 std::string environmentValue(const char* name) {
     const char* v = std::getenv(name);
@@ -69,6 +72,36 @@ class ServerStop : public HostHome {
         QAbstractButton* yes = box->button(QMessageBox::Yes);
         ASSERT_NE(yes, nullptr);
         user.click(yes);
+    }
+
+    // Alt+F12, Yes: the definition opens with procedure security on, as the
+    // store holds it.
+    void openDefinition(HostUser& user, rt::WindowId menu, rt::WindowId& definition) {
+        const int before = count("KOB045", {"\"controls\":5"});
+        defineSecurity(user, menu);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                definition = user.windowTitled(kDefinitionTitle);
+                return definition && user.frameOf(definition) &&
+                       user.frameOf(definition)->isVisible() && secured(user, definition);
+            },
+            kWaitMs));
+        EXPECT_EQ(count("KOB045", {"\"controls\":5"}), before + 1);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return secured(user, definition)->isChecked(); }, kWaitMs));
+    }
+
+    static QCheckBox* secured(const HostUser& user, rt::WindowId definition) {
+        QWidget* frame = user.frameOf(definition);
+        return frame ? frame->findChild<QCheckBox*>() : nullptr;
+    }
+
+    // KOBLIB's word for a server away: its address, never a password.
+    static bool saysServerIsAway(const std::string& text, const std::string& server) {
+        const std::string address = server.substr(server.find('@') + 1);
+        return text.find(address.substr(0, address.find('/'))) != std::string::npos &&
+               (text.find("cannot be reached") != std::string::npos ||
+                text.find("was lost") != std::string::npos);
     }
 
     // Opens a menu and waits until it is on screen or has refused to open.
@@ -117,7 +150,8 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     ASSERT_TRUE(host.start());
     HostUser user(host);
 
-    // Up: the menu shows what ana is granted.
+    // Up: the menu shows what ana is granted, and the security definition
+    // reads the server.
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.menus().size() == 1; }, kWaitMs));
     const rt::WindowId first = user.menus().front().window;
     user.click(user.control(first, BUTTON7));
@@ -125,8 +159,24 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
         << user.visibleRows(first);
     EXPECT_FALSE(user.rowCaptioned(first, QStringLiteral("Buscar Ayuda sobre...")).isValid());
     EXPECT_FALSE(user.control(first, BUTTON4)->isVisible());
+    rt::WindowId definition = 0;
+    ASSERT_NO_FATAL_FAILURE(openDefinition(user, first, definition));
 
     ASSERT_TRUE(controlServer("stop -m fast"));
+    // Saving in the definition that stayed open says the server is away.
+    user.click(secured(user, definition));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !secured(user, definition)->isChecked(); }, kWaitMs));
+    user.click(user.button(definition, QStringLiteral("&Guardar")));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (box = HostUser::box()) != nullptr; }, kWaitMs));
+    EXPECT_TRUE(box->text().startsWith(QStringLiteral("No se guard"))) << box->text().toStdString();
+    EXPECT_TRUE(saysServerIsAway(box->text().toStdString(), server)) << box->text().toStdString();
+    user.click(box->button(QMessageBox::Ok));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HostUser::box() == nullptr; }, kWaitMs));
+    user.click(user.button(definition, QStringLiteral("&Cancelar")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return user.frameOf(definition) == nullptr; }, kWaitMs));
+
+    // Alt+F12 and a new menu get no rights.
     defineSecurity(user, first);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -140,10 +190,10 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     EXPECT_EQ(count("O_VERIFI",
                     {"\"procedure\":\"Tezra:TreeApp\"", "\"answer\":0", "\"failClosed\":true"}),
               1);
-    // Nothing of the definition opened, and the menu that stayed open still
-    // shows its rows.
-    EXPECT_EQ(count("KOB045", {}), 0);
-    EXPECT_EQ(user.windowTitled(QStringLiteral("Seguridad de Tezra:TreeApp")), 0u);
+    // The definition did not open again, and the menu that stayed open
+    // still shows its rows.
+    EXPECT_EQ(count("KOB045", {"\"controls\":5"}), 1);
+    EXPECT_EQ(user.windowTitled(kDefinitionTitle), 0u);
     EXPECT_EQ(user.visibleRows(first), 14);
 
     // Back: a new menu gets its rights after KOBLIB's short back-off.
@@ -158,22 +208,17 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     ASSERT_TRUE(QTest::qWaitFor([&] { return user.visibleRows(second) == 14; }, kWaitMs))
         << user.visibleRows(second);
     EXPECT_FALSE(user.control(second, BUTTON4)->isVisible());
-    // And the menu that stayed open may define the security again.
-    defineSecurity(user, first);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("KOB045", {"\"controls\":5"}) == 1; }, kWaitMs));
-    EXPECT_EQ(count("O_VERIFI", {"\"procedure\":\"KOB045\"", "\"answer\":1"}), 1);
+    // And the menu that stayed open defines the security again, as the
+    // server holds it: nothing was saved while it was away.
+    ASSERT_NO_FATAL_FAILURE(openDefinition(user, first, definition));
+    EXPECT_EQ(count("O_VERIFI", {"\"procedure\":\"KOB045\"", "\"answer\":1"}), 2);
 
     QEventLoop loop;
     QTimer::singleShot(kWaitMs, &loop, [&] { loop.exit(99); });
     QTimer::singleShot(0, &loop, [&] { host.stop(0); });
     EXPECT_EQ(loop.exec(), 0);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    // KOBLIB's word, naming the server by its address and never a password.
-    const std::string address = server.substr(server.find('@') + 1);
-    EXPECT_NE(said.find(address.substr(0, address.find('/'))), std::string::npos) << said;
-    EXPECT_TRUE(said.find("cannot be reached") != std::string::npos ||
-                said.find("was lost") != std::string::npos)
-        << said;
+    EXPECT_TRUE(saysServerIsAway(said, server)) << said;
 }
 
 }  // namespace
