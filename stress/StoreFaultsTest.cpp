@@ -366,10 +366,6 @@ INSTANTIATE_TEST_SUITE_P(
 // bytes) is no change of file that the file's identity shows; the answers
 // must still never come from the store that is gone.
 TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
-    GTEST_SKIP() << "fault in KOBLIB: Store::checkFile knows a file by its device and inode "
-                    "alone, so a copy written over the store in place is not seen; SQLite's "
-                    "page cache, which only the WAL index invalidates, goes on answering from "
-                    "the old store's pages: ana keeps the menu the new store denies her";
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
     for (const std::vector<std::string>& command :
@@ -404,14 +400,11 @@ TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
 
 // The same replacement by another store while another program (a second desk
 // or koblib-admin) still has the old store open with changes in its WAL
-// file: that file and its index stay beside the path, and SQLite, which
-// cannot tell whose they are, reads the old store's pages into the new file.
-TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadAsItIs) {
-    GTEST_SKIP() << "fault in KOBLIB: Store::open takes the -wal and -shm files left at the path "
-                    "by the replaced store, still open in another program, for the new file's: "
-                    "it answers from a mix of the old store's pages and the new one's, and the "
-                    "checkpoint writes the old pages into the new file, which then fails its "
-                    "integrity check";
+// file: SQLite knows that file by the path alone and leaves it beside the
+// new file even after the other program lets go, and opening the new file
+// would read the old store's pages into it. KOBLIB fails closed, saying
+// why, until a person removes the old files, then reads the new one as it is.
+TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnceItsLogIsGone) {
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
     for (const std::vector<std::string>& command :
@@ -422,20 +415,29 @@ TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadAsItIs)
         admin(replacement, command);
     const std::string bytes = bytesOf(replacement);
     load(storePath());
-    OtherProgram other(storePath());
-    ASSERT_EQ(other.run("PRAGMA wal_autocheckpoint = 0; UPDATE grants SET may_add = may_add"), "");
-    Answers after;
-    std::string bytesAfterReading;
+    auto other = std::make_unique<OtherProgram>(storePath());
+    ASSERT_EQ(other->run("PRAGMA wal_autocheckpoint = 0; UPDATE grants SET may_add = may_add"), "");
+    Answers whileHeld, afterItLetGo, once;
+    std::string bytesBeforeRemoving;
     backend_.then([&](rt::HeadlessUser&) {
         ASSERT_EQ(ask(), Answers::stored());
         std::filesystem::rename(replacement, storePath());
         security_->verify("Tezra:TreeApp", kApplication, "luis");  // finds it replaced
-        after = ask();
-        bytesAfterReading = bytesOf(storePath());
+        whileHeld = ask();
+        other.reset();
+        afterItLetGo = ask();
+        bytesBeforeRemoving = bytesOf(storePath());
+        for (const char* own : {"-wal", "-shm"}) std::filesystem::remove(storePath() + own);
+        once = ask();
     });
+    ::testing::internal::CaptureStderr();
     openMenu();
-    EXPECT_EQ(after, (Answers{0, 1, "0", "  ", "  "})) << "answered from the old store's pages";
-    EXPECT_TRUE(bytesAfterReading == bytes) << "reading the new file changed it";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(whileHeld, Answers::closed());
+    EXPECT_EQ(afterItLetGo, Answers::closed());
+    EXPECT_NE(said.find("still hold changes to the old store"), std::string::npos) << said;
+    EXPECT_TRUE(bytesBeforeRemoving == bytes) << "the new file was changed";
+    EXPECT_EQ(once, (Answers{0, 1, "0", "  ", "  "}));
     EXPECT_EQ(integrityOf(storePath()), "ok");
 }
 

@@ -54,16 +54,34 @@ Outcome<Store*> Security::usableStore() {
     settingsSaid_ = true;
     if (store_) {
         if (auto changed = store_->checkFile()) {
+            if (changed->kind == FailureKind::Replaced) replacedLog_ = store_->logAtOpening();
             failed(*changed);
             return std::move(*changed);
         }
-        return store_.get();
+        // SQLite's own checkpoints change the file too; opening it again
+        // costs little and never answers from pages that are gone.
+        if (!store_->changedInPlace()) return store_.get();
+        store_.reset();
     }
     if (settings_.storePath.empty()) {
         Failure none{FailureKind::NoLocation, settings_.problem};
         failed(none);
         return none;
     }
+    // The old store's changes still beside the new file would be read into
+    // it: nothing is read until a person removes them.
+    if (replacedLog_ && Store::holdsChangesOf(settings_.storePath, *replacedLog_)) {
+        Failure mixed{FailureKind::Replaced,
+                      "koblib: store " + settings_.storePath +
+                          " was replaced while open, and SQLite's files beside it (" +
+                          settings_.storePath +
+                          "-wal and -shm) still hold changes to the old "
+                          "store; it is not read until they are removed, once no program has "
+                          "the old store open"};
+        failed(mixed);
+        return mixed;
+    }
+    replacedLog_.reset();
     const bool mayCreate = settings_.origin == StoreOrigin::Default && !openedOnce_;
     auto opened =
         Store::open(settings_.storePath, mayCreate ? Opening::CreateIfMissing : Opening::MustExist,

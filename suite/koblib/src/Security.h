@@ -118,6 +118,8 @@ class Security {
     const Settings settings_;
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
+    // SQLite's log of a store found replaced while it was open.
+    std::optional<Store::FileIdentity> replacedLog_;
     std::shared_ptr<StoreBackend> server_;
     std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
     std::chrono::steady_clock::time_point serverFailedAt_;

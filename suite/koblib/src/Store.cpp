@@ -167,6 +167,9 @@ Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening ope
         return failureOf(FailureKind::Replaced, path, "was replaced while it was being opened");
     store->device_ = after.st_dev;
     store->inode_ = after.st_ino;
+    store->openedAs_ = after;
+    if (struct stat log{}; ::stat((path + "-wal").c_str(), &log) == 0)
+        store->log_ = FileIdentity{log.st_dev, log.st_ino};
     return store;
 }
 
@@ -276,6 +279,24 @@ Outcome<Done> Store::checkQueries() {
                        : failure(rc, "preparing its queries");
     }
     return Done{};
+}
+
+bool Store::changedInPlace() const {
+    struct stat now {};
+    if (::stat(path_.c_str(), &now) != 0) return false;  // checkFile tells that
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now.st_size != openedAs_.st_size || !same(now.st_mtim, openedAs_.st_mtim) ||
+           !same(now.st_ctim, openedAs_.st_ctim);
+}
+
+bool Store::holdsChangesOf(const std::string& path, const FileIdentity& log) {
+    // A log of no more than its 32-byte header holds no page.
+    constexpr off_t kLogHeaderSize = 32;
+    struct stat now {};
+    return ::stat((path + "-wal").c_str(), &now) == 0 &&
+           FileIdentity{now.st_dev, now.st_ino} == log && now.st_size > kLogHeaderSize;
 }
 
 std::optional<Failure> Store::checkFile() const {

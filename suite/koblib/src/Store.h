@@ -26,6 +26,7 @@
 // The library, the tests and the administration tool all go through it.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -76,6 +77,26 @@ class Store final : public StoreBackend {
     // A failure when the file at the path is no longer the file opened.
     std::optional<Failure> checkFile() const;
 
+    // True when the file's bytes may have been written by anything but
+    // SQLite since it was opened (its size or times changed): a copy
+    // written over it in place keeps its identity, and SQLite's cache would
+    // go on answering from the pages it replaced. Opening it again is safe.
+    bool changedInPlace() const;
+
+    // SQLite's log beside the store (path-wal), as it was when the store was
+    // opened: device and inode, to tell whether a later log is the same file.
+    struct FileIdentity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+    };
+    const std::optional<FileIdentity>& logAtOpening() const { return log_; }
+    // True when the log at `path` is `log` and still holds changes. SQLite
+    // knows a log by the path alone and leaves the log of a store replaced
+    // while open where it was; opening the new file would read the old
+    // store's pages into it.
+    static bool holdsChangesOf(const std::string& path, const FileIdentity& log);
+
     Outcome<Done> use(Access access,
                       const std::function<Outcome<Done>(StoreOperations&)>& work) override;
     using StoreBackend::use;
@@ -98,6 +119,8 @@ class Store final : public StoreBackend {
     int transactionDepth_ = 0;
     dev_t device_ = 0;
     ino_t inode_ = 0;
+    std::optional<FileIdentity> log_;
+    struct stat openedAs_ {};
     SqliteSession session_;
     StoreOperations operations_{session_};
 };
