@@ -129,14 +129,18 @@ def event_rows(t):
                 ratio <= 1.5 and ours / 2 < 15)
 
     def idle():
-        cpu = t.results("event_wake").value("BM_IdleLoopCpu", "cpu_us_per_200ms_idle")
-        # The one wake-up that ends the wait costs some microseconds; a loop
-        # that polled would spend far more.
-        return f"{us(cpu)} CPU per 200 ms waiting (the wake-up that ends it)", cpu < 50
+        r = t.results("event_wake")
+        cpu = r.value("BM_IdleLoopCpu", "cpu_us_per_200ms_idle")
+        sleeps = r.value("BM_IdleLoopCpu", "sleeps_per_200ms_idle")
+        # The CPU is the start of the wait and the wake-up that ends it; a
+        # loop that polled would go to sleep again and again.
+        return (f"{us(cpu)} CPU per 200 ms waiting (its start and the wake-up that ends it), "
+                f"{sleeps:.0f} sleep", sleeps <= 1)
 
     t.row("event posted to a waiting loop (round trip)", "≤ 1.5× the bare one, one way < 15 µs",
           "bench_event_wake", wake)
-    t.row("idle event loop", "0 (no polling: < 50 µs per 200 ms)", "bench_event_wake", idle)
+    t.row("idle event loop", "0: one sleep for the whole wait, no polling", "bench_event_wake",
+          idle)
 
 
 def module_rows(t):

@@ -6,6 +6,7 @@
 // compare the medians.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -90,26 +91,38 @@ void BM_RuntimePostRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RuntimePostRoundTrip)->UseRealTime();
 
-// CPU time an event loop uses while it waits 200 ms for nothing.
+// CPU time an event loop uses while it waits 200 ms for nothing, and how
+// often its thread went to sleep meanwhile: once, for the one wait, unless
+// something polls.
 void BM_IdleLoopCpu(benchmark::State& state) {
     rt::setBackend(nullptr);
     for (auto _ : state) {
-        std::promise<double> cpu;
+        struct Idle {
+            double cpuMicros = 0;
+            long sleeps = 0;
+        };
+        std::promise<Idle> seen;
         std::promise<rt::WindowId> ready;
         std::thread idle([&] {
             rt::Window w(emptyLayout());
             w.open();
             timespec start{}, end{};
+            rusage before{}, after{};
+            getrusage(RUSAGE_THREAD, &before);
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
             ready.set_value(w.id());
             w.waitEvent();
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-            cpu.set_value((end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3);
+            getrusage(RUSAGE_THREAD, &after);
+            seen.set_value({(end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3,
+                            after.ru_nvcsw - before.ru_nvcsw});
         });
         const rt::WindowId id = ready.get_future().get();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rt::post(id, rt::Event::close());
-        state.counters["cpu_us_per_200ms_idle"] = cpu.get_future().get();
+        const Idle got = seen.get_future().get();
+        state.counters["cpu_us_per_200ms_idle"] = got.cpuMicros;
+        state.counters["sleeps_per_200ms_idle"] = static_cast<double>(got.sleeps);
         idle.join();
     }
 }
