@@ -85,6 +85,18 @@ class HostHome : public ::testing::Test {
     Outcome run(const std::vector<std::string>& argv,
                 std::optional<rlim_t> fileLimit = std::nullopt,
                 const std::vector<std::string>& extraEnv = {}) const {
+        return finish(start(argv, fileLimit, extraEnv), argv[0]);
+    }
+
+    // The child of run() started, with its descriptor to wait on; a pid of
+    // -1 when it could not be.
+    struct Child {
+        pid_t pid = -1;
+        int ended = -1;  // readable once it has ended
+    };
+    Child start(const std::vector<std::string>& argv,
+                std::optional<rlim_t> fileLimit = std::nullopt,
+                const std::vector<std::string>& extraEnv = {}) const {
         std::vector<std::string> env = environment();
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> argp, envp;
@@ -95,43 +107,50 @@ class HostHome : public ::testing::Test {
         const std::string out = (root_ / "stdout.txt").string();
         const std::string err = (root_ / "stderr.txt").string();
 
-        Outcome o;
-        const pid_t pid = fork();
-        if (pid < 0) {
+        Child c;
+        c.pid = fork();
+        if (c.pid < 0) {
             ADD_FAILURE() << "fork: " << std::strerror(errno);
-            return o;
+            return c;
         }
-        if (pid == 0) {
+        if (c.pid == 0) {
             // Only calls that are safe between fork and exec.
             const int o1 = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int o2 = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (o1 < 0 || o2 < 0 || dup2(o1, 1) < 0 || dup2(o2, 2) < 0) _exit(126);
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            sigaction(SIGPIPE, &standard, nullptr);
             if (fileLimit) {
                 const rlimit limit{*fileLimit, *fileLimit};
                 if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-                struct sigaction standard {};
-                standard.sa_handler = SIG_DFL;
                 sigaction(SIGXFSZ, &standard, nullptr);
             }
             execve(argp[0], argp.data(), envp.data());
             _exit(127);
         }
-        const int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (child < 0) {
-            ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
-        } else {
-            pollfd ended{child, POLLIN, 0};
+        c.ended = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
+        if (c.ended < 0) ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
+        return c;
+    }
+
+    // Waits for the child to end, killing it after the timeout.
+    Outcome finish(Child c, const std::string& name) const {
+        Outcome o;
+        if (c.pid < 0) return o;
+        if (c.ended >= 0) {
+            pollfd ended{c.ended, POLLIN, 0};
             if (poll(&ended, 1, kChildTimeoutMs) != 1) {
-                ADD_FAILURE() << argv[0] << " did not end within " << kChildTimeoutMs << " ms";
-                kill(pid, SIGKILL);
+                ADD_FAILURE() << name << " did not end within " << kChildTimeoutMs << " ms";
+                kill(c.pid, SIGKILL);
             }
-            close(child);
+            close(c.ended);
         }
         int status = 0;
-        waitpid(pid, &status, 0);
+        waitpid(c.pid, &status, 0);
         o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = readAll(out);
-        o.err = readAll(err);
+        o.out = readAll(root_ / "stdout.txt");
+        o.err = readAll(root_ / "stderr.txt");
         return o;
     }
 

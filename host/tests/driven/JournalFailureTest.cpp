@@ -5,6 +5,7 @@
 // have given the same security answers as a run whose journal works.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -140,6 +141,51 @@ INSTANTIATE_TEST_SUITE_P(
                       // The person closed the frame; the suite's own shutdown fails.
                       Cut{"WhileTheHostShutsDown", "\"entry\":\"ZUR_KILL\"", 1, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using JournalPipe = HostHome;
+
+TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) {
+    const std::string store = path("store.sqlite").string();
+    fillStore(store);
+    const fs::path journal = path("journal.fifo");
+    ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0) << std::strerror(errno);
+    // Read and write, so that the pipe is open before the host opens it and
+    // has no reader at all once this end is closed.
+    int reader = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const Child host = start({selfProgram(), "--driven-host", "--store", store, "--user", "ana",
+                              "--journal", journal.string()});
+    ASSERT_GE(host.ended, 0);
+
+    // Read until the menu is being worked, then go.
+    std::string read;
+    while (read.find("\"procedure\":\"TPOL_CONFIG\"") == std::string::npos) {
+        pollfd ready[2] = {{reader, POLLIN, 0}, {host.ended, POLLIN, 0}};
+        ASSERT_GT(poll(ready, 2, kChildTimeoutMs), 0) << "nothing from the host";
+        ASSERT_FALSE(ready[1].revents) << "the host ended early";
+        char chunk[65536];
+        const ssize_t n = ::read(reader, chunk, sizeof chunk);
+        ASSERT_GT(n, 0);
+        read.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+
+    const Outcome o = finish(host, "the driven host");
+    EXPECT_EQ(o.exit, 1) << o.err;
+    EXPECT_NE(
+        o.err.find("the journal " + journal.string() + " can no longer be written; shutting down"),
+        std::string::npos)
+        << o.err;
+    const auto statuses = linesOf(o.out);
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                        "status: No se puede escribir el registro; cerrando"),
+              statuses.end())
+        << o.out;
+    for (const auto& line : linesOf(read.substr(0, read.rfind('\n') + 1))) {
+        EXPECT_EQ(line.front(), '{') << line;
+        EXPECT_EQ(line.back(), '}') << line;
+    }
+}
 
 }  // namespace
 }  // namespace hosttest
