@@ -29,7 +29,7 @@ struct Cut {
     bool statusSaid;  // the frame was still there to say it
 };
 
-class JournalFailure : public HostHome, public ::testing::WithParamInterface<Cut> {
+class HostJournal : public HostHome {
   protected:
     // A journal of kHead bytes of nothing (a hole, not on disk) and a
     // newline; the host appends after it.
@@ -56,6 +56,8 @@ class JournalFailure : public HostHome, public ::testing::WithParamInterface<Cut
     std::string store_ = path("store.sqlite").string();
     fs::path journal_ = path("journal.jsonl");
 };
+
+class JournalFailure : public HostJournal, public ::testing::WithParamInterface<Cut> {};
 
 // The security calls' lines without their time and thread.
 std::vector<std::string> securityAnswers(const std::vector<std::string>& lines) {
@@ -185,6 +187,22 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
         EXPECT_EQ(line.front(), '{') << line;
         EXPECT_EQ(line.back(), '}') << line;
     }
+}
+
+TEST_F(HostJournal, TheProgramItselfStopsCleanlyAtTheLimit) {
+    // tezra-host as a person starts it, its journal full a few lines in.
+    fillStore(store_);
+    makeJournal();
+    const rlim_t limit = kHead + 1500;
+    const Outcome o = run({TEZRA_HOST_PROGRAM, "--store", store_, "--user", "ana", "--journal",
+                           journal_.string(), "--screenshot", path("menu.png").string()},
+                          limit);
+    EXPECT_EQ(o.exit, 1) << o.err;
+    EXPECT_NE(o.err.find("can no longer be written; shutting down"), std::string::npos) << o.err;
+    const std::string written = hostPart();
+    EXPECT_LE(kHead + written.size(), limit);
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), '\n');
 }
 
 }  // namespace
