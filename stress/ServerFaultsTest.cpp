@@ -4,7 +4,8 @@
 // server process stopped, as a server stuck on its disk or swapped out
 // would be) and let go. While it is away every answer is the fail-closed
 // one and no call waits past the timeouts; once it is back the answers are
-// right again, in the same process.
+// right again, in the same process, and every procedure that O_TRAERTF
+// said it recorded meanwhile is in the store.
 //
 // It stops the server of KOBLIB_TEST_PG_RESTART_URI, which KOBLIB_TEST_PG_CTL
 // controls; CTest runs it beside servers of its own (see CMakeLists.txt).
@@ -26,6 +27,7 @@
 #include <sstream>
 #include <thread>
 
+#include "AdminRun.h"
 #include "MenuOverStore.h"
 
 namespace {
@@ -164,6 +166,15 @@ class Freeze {
     std::thread guard_;
 };
 
+// The text of a field of a journal line, as written (no escapes in ours).
+std::string textField(const std::string& line, const std::string& field) {
+    const std::string tag = "\"" + field + "\":\"";
+    const auto start = line.find(tag);
+    if (start == std::string::npos) return "";
+    const auto from = start + tag.size();
+    return line.substr(from, line.find('"', from) - from);
+}
+
 enum class Verdict { Right, Closed };
 
 // The callers' tally, and waits on it that fail on a deadline.
@@ -239,7 +250,8 @@ class ServerFaults : public MenuOverStore {
     void loadOnServer(const std::string& database) {
         const std::string server = environmentOr("KOBLIB_TEST_PG_RESTART_URI");
         ASSERT_TRUE(makeDatabase(database));
-        const std::string uri = server.substr(0, server.rfind('/') + 1) + database;
+        uri_ = server.substr(0, server.rfind('/') + 1) + database;
+        const std::string& uri = uri_;
         makeStore(uri);
         environment_.set("KOBLIB_CONNECT_TIMEOUT", std::to_string(kConnectTimeoutMs));
         environment_.set("KOBLIB_STATEMENT_TIMEOUT", std::to_string(kStatementTimeoutMs));
@@ -254,6 +266,7 @@ class ServerFaults : public MenuOverStore {
         Tally tally;
         std::vector<std::thread> callers;
         for (int i = 0; i < kCallers; ++i) callers.emplace_back([&] { call(tally); });
+        callers.emplace_back([&] { record(tally); });
         Outcome run;
         bool made = false;
         backend_.then([&](rt::HeadlessUser&) {
@@ -305,9 +318,34 @@ class ServerFaults : public MenuOverStore {
         EXPECT_GE(count, 1u) << run.said;
         EXPECT_EQ(count, reasons.size()) << "a reason said twice:\n" << run.said;
         EXPECT_EQ(problemsSaid("koblib: "), count);
+
+        // Every procedure O_TRAERTF said it recorded is in the store: a
+        // change the server lost with its crash would have been told as made.
+        std::set<std::string> recorded, stored;
+        for (const auto& line : journalLines("O_TRAERTF"))
+            if (line.find("\"recorded\":true") != std::string::npos)
+                recorded.insert(textField(line, "procedure"));
+        const auto listed = koblib::testing::runAdmin({"--store", uri_, "list"});
+        ASSERT_EQ(listed.status, 0) << listed.err;
+        std::istringstream listing(listed.out);
+        const std::string prefix = "procedure \"" + std::string(kApplication) + "\" \"";
+        for (std::string line; std::getline(listing, line);)
+            if (line.starts_with(prefix))
+                stored.insert(
+                    line.substr(prefix.size(), line.find('"', prefix.size()) - prefix.size()));
+        EXPECT_GT(recorded.size(), 0u);
+        for (const auto& procedure : recorded) EXPECT_EQ(stored.count(procedure), 1u) << procedure;
     }
 
   private:
+    // Records a new procedure each turn until stopped, as Alt+F11 would.
+    void record(Tally& tally) const {
+        for (int n = 1; tally.pace(); ++n) {
+            const std::string name = "Carga:" + std::to_string(n);
+            security_->record(name, "TEZRA", kApplication, "Carga_" + std::to_string(n));
+        }
+    }
+
     // Asks each question in turn until stopped, tallying every answer.
     void call(Tally& tally) const {
         const Answers right = Answers::stored(), closed = Answers::closed();
@@ -343,6 +381,8 @@ class ServerFaults : public MenuOverStore {
             }
         }
     }
+
+    std::string uri_;
 };
 
 TEST_F(ServerFaults, KilledAndRestartedUnderLoad) {
