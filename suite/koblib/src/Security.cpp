@@ -53,14 +53,15 @@ Outcome<Store*> Security::usableStore() {
         say(settings_.problem);
     settingsSaid_ = true;
     if (store_) {
-        if (auto changed = store_->checkFile()) {
+        bool changedInPlace = false;
+        if (auto changed = store_->checkFile(&changedInPlace)) {
             if (changed->kind == FailureKind::Replaced) replacedLog_ = store_->logAtOpening();
             failed(*changed);
             return std::move(*changed);
         }
         // SQLite's own checkpoints change the file too; opening it again
         // costs little and never answers from pages that are gone.
-        if (!store_->changedInPlace()) return store_.get();
+        if (!changedInPlace) return store_.get();
         store_.reset();
     }
     if (settings_.storePath.empty()) {

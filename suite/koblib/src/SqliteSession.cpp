@@ -13,6 +13,14 @@ struct ResetOnExit {
 
 }  // namespace
 
+std::size_t SqliteSession::QuickHash::operator()(const std::string& sql) const {
+    constexpr std::size_t kEnd = 48;
+    const std::string_view text = sql;
+    const std::hash<std::string_view> hash;
+    if (text.size() <= 2 * kEnd) return hash(text);
+    return hash(text.substr(0, kEnd)) ^ (hash(text.substr(text.size() - kEnd)) * 31) ^ text.size();
+}
+
 std::string SqliteSession::sqliteText(const std::string& sql) {
     // Our texts use $ for nothing but their values.
     std::string text = sql;

@@ -39,7 +39,11 @@ class SqliteSession final : public SqlSession {
 
     sqlite3* db_;
     FailureOf failure_;
-    std::unordered_map<std::string, Statement> prepared_;
+    // Texts run over a kilobyte; their ends and length tell them apart.
+    struct QuickHash {
+        std::size_t operator()(const std::string& sql) const;
+    };
+    std::unordered_map<std::string, Statement, QuickHash> prepared_;
 };
 
 }  // namespace koblib

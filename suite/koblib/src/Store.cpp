@@ -281,16 +281,6 @@ Outcome<Done> Store::checkQueries() {
     return Done{};
 }
 
-bool Store::changedInPlace() const {
-    struct stat now {};
-    if (::stat(path_.c_str(), &now) != 0) return false;  // checkFile tells that
-    auto same = [](const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
-    return now.st_size != openedAs_.st_size || !same(now.st_mtim, openedAs_.st_mtim) ||
-           !same(now.st_ctim, openedAs_.st_ctim);
-}
-
 bool Store::holdsChangesOf(const std::string& path, const FileIdentity& log) {
     // A log of no more than its 32-byte header holds no page.
     constexpr off_t kLogHeaderSize = 32;
@@ -299,7 +289,7 @@ bool Store::holdsChangesOf(const std::string& path, const FileIdentity& log) {
            FileIdentity{now.st_dev, now.st_ino} == log && now.st_size > kLogHeaderSize;
 }
 
-std::optional<Failure> Store::checkFile() const {
+std::optional<Failure> Store::checkFile(bool* changedInPlace) const {
     struct stat now {};
     if (::stat(path_.c_str(), &now) != 0) {
         if (errno == ENOENT)
@@ -309,6 +299,13 @@ std::optional<Failure> Store::checkFile() const {
     }
     if (now.st_dev != device_ || now.st_ino != inode_)
         return failureOf(FailureKind::Replaced, path_, "was replaced while open");
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    if (changedInPlace)
+        *changedInPlace = now.st_size != openedAs_.st_size ||
+                          !same(now.st_mtim, openedAs_.st_mtim) ||
+                          !same(now.st_ctim, openedAs_.st_ctim);
     return std::nullopt;
 }
 

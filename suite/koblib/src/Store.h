@@ -75,13 +75,12 @@ class Store final : public StoreBackend {
     const std::string& path() const { return path_; }
     bool readOnly() const override { return readOnly_; }
     // A failure when the file at the path is no longer the file opened.
-    std::optional<Failure> checkFile() const;
-
-    // True when the file's bytes may have been written by anything but
-    // SQLite since it was opened (its size or times changed): a copy
-    // written over it in place keeps its identity, and SQLite's cache would
-    // go on answering from the pages it replaced. Opening it again is safe.
-    bool changedInPlace() const;
+    // Else `changedInPlace`, when given, tells whether its bytes may have
+    // been written by anything but SQLite since it was opened (its size or
+    // times changed): a copy written over it in place keeps its identity,
+    // and SQLite's cache would go on answering from the pages it replaced.
+    // Opening it again is safe.
+    std::optional<Failure> checkFile(bool* changedInPlace = nullptr) const;
 
     // SQLite's log beside the store (path-wal), as it was when the store was
     // opened: device and inode, to tell whether a later log is the same file.
