@@ -269,7 +269,11 @@ void HostApp::threadEnded(rt::ThreadNumber thread) {
     const bool opened = contains(waited_, thread);
     std::erase(waited_, thread);
     if (closing_) return;
-    frame_->say(opened ? QStringLiteral("Menú cerrado") : QStringLiteral("El menú no se abrió"));
+    // The menu shows no message of its own when it is refused; the frame
+    // names both causes, since it cannot tell them apart.
+    frame_->say(opened ? QStringLiteral("Menú cerrado")
+                       : QStringLiteral("El menú no se abrió: sin permiso para Tezra:TreeApp, "
+                                        "o sin acceso a la seguridad"));
     if (!opened && shot_ == Shot::Waiting && menus_.empty()) {
         std::cerr << "tezra-host: the menu did not open (the user may not run Tezra:TreeApp, "
                      "or the security store cannot be used); no screenshot saved"

@@ -205,5 +205,15 @@ TEST_F(HostJournal, TheProgramItselfStopsCleanlyAtTheLimit) {
     EXPECT_EQ(written.back(), '\n');
 }
 
+TEST_F(JournalPipe, OneThatNobodyReadsIsRefusedAtTheStartWithoutWaiting) {
+    const fs::path journal = path("journal.fifo");
+    ASSERT_EQ(mkfifo(journal.c_str(), 0600), 0) << std::strerror(errno);
+    const Outcome o = run({TEZRA_HOST_PROGRAM, "--journal", journal.string(), "--screenshot",
+                           path("menu.png").string()});
+    EXPECT_EQ(o.exit, 1) << o.err;
+    EXPECT_NE(o.err.find("cannot open the journal " + journal.string()), std::string::npos)
+        << o.err;
+}
+
 }  // namespace
 }  // namespace hosttest

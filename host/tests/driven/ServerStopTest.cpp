@@ -33,7 +33,8 @@ namespace {
 constexpr int kWaitMs = 20'000;
 // Set in the run beside servers of its own, which this test may stop.
 constexpr const char* kOwnServers = "TEZRA_HOST_OWN_SERVERS";
-const QString kMenuNotOpened = QStringLiteral("El menú no se abrió");
+const QString kMenuNotOpened = QStringLiteral(
+    "El menú no se abrió: sin permiso para Tezra:TreeApp, o sin acceso a la seguridad");
 const QString kDefinitionTitle = QStringLiteral("Seguridad de Tezra:TreeApp");
 
 std::string environmentValue(const char* name) {

@@ -108,7 +108,10 @@ bool openJournal(const std::string& path) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.fd >= 0) ::close(s.fd);
-    s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Not blocking to open, so that a pipe nobody reads fails here instead
+    // of holding the caller; blocking to write, as a file is.
+    s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (s.fd >= 0) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
     s.path = path;
     s.failed = false;
     return s.fd >= 0;
