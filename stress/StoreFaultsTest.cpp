@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 
 #include "MenuOverStore.h"
 #include "OtherProgram.h"
@@ -49,6 +50,13 @@ std::vector<std::string> storeFiles(const std::string& path) {
             found.push_back(name);
     }
     return found;
+}
+
+// A file's identity: its device and inode.
+std::pair<dev_t, ino_t> identityOf(const std::string& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return {info.st_dev, info.st_ino};
 }
 
 class StoreFaults : public MenuOverStore {};
@@ -380,13 +388,10 @@ TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
     bool sameFile = false;
     backend_.then([&](rt::HeadlessUser&) {
         ASSERT_EQ(ask(), Answers::stored());
-        struct stat was {
-        }, is{};
-        ::stat(storePath().c_str(), &was);
+        const auto was = identityOf(storePath());
         std::filesystem::copy_file(replacement, storePath(),
                                    std::filesystem::copy_options::overwrite_existing);
-        ::stat(storePath().c_str(), &is);
-        sameFile = was.st_ino == is.st_ino && was.st_dev == is.st_dev;
+        sameFile = identityOf(storePath()) == was;
         for (int round = 0; round < 3; ++round) after.push_back(ask());
     });
     openMenu();
