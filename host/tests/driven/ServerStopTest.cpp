@@ -35,6 +35,7 @@ constexpr int kWaitMs = 20'000;
 constexpr const char* kOwnServers = "TEZRA_HOST_OWN_SERVERS";
 const QString kMenuNotOpened = QStringLiteral(
     "El menú no se abrió: sin permiso para Tezra:TreeApp, o sin acceso a la seguridad");
+constexpr const char* kPassword = "desk-secret";
 const QString kDefinitionTitle = QStringLiteral("Seguridad de Tezra:TreeApp");
 
 std::string environmentValue(const char* name) {
@@ -133,8 +134,16 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
         EXPECT_NE(o.out.find("[  PASSED  ] 1 test"), std::string::npos) << o.out << o.err;
         return;
     }
-    const std::string server = environmentValue("KOBLIB_TEST_PG_RESTART_URI");
-    ASSERT_FALSE(server.empty());
+    // A database of the role that must give a password, as an office's
+    // desks do; the password is in the URI and must be shown nowhere.
+    const std::string cluster = environmentValue("KOBLIB_TEST_PG_RESTART_URI");
+    ASSERT_FALSE(cluster.empty());
+    const Outcome made =
+        run({"/usr/bin/env", "psql", cluster, "-q", "-c", "CREATE DATABASE host_store OWNER desk"});
+    ASSERT_EQ(made.exit, 0) << made.err;
+    const std::string where = cluster.substr(cluster.find('@') + 1);
+    const std::string server = "postgresql://desk:" + std::string(kPassword) + "@" +
+                               where.substr(0, where.find('/')) + "/host_store";
     fillStore(server);
     // A stopped server refuses at once; these bound a call that waits.
     setenv("KOBLIB_CONNECT_TIMEOUT", "2000", 1);
@@ -172,6 +181,7 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     ASSERT_TRUE(QTest::qWaitFor([&] { return (box = HostUser::box()) != nullptr; }, kWaitMs));
     EXPECT_TRUE(box->text().startsWith(QStringLiteral("No se guard"))) << box->text().toStdString();
     EXPECT_TRUE(saysServerIsAway(box->text().toStdString(), server)) << box->text().toStdString();
+    EXPECT_FALSE(box->text().contains(QString::fromLatin1(kPassword)));
     user.click(box->button(QMessageBox::Ok));
     ASSERT_TRUE(QTest::qWaitFor([&] { return HostUser::box() == nullptr; }, kWaitMs));
     user.click(user.button(definition, QStringLiteral("&Cancelar")));
@@ -220,6 +230,14 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     EXPECT_EQ(loop.exec(), 0);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_TRUE(saysServerIsAway(said, server)) << said;
+    // Said in the journal too, and the password in neither.
+    bool journalSays = false;
+    for (const auto& line : journalLines())
+        journalSays = journalSays || (line.find("\"entry\":\"KOBLIB\"") != std::string::npos &&
+                                      saysServerIsAway(line, server));
+    EXPECT_TRUE(journalSays) << readAll(journal_);
+    EXPECT_EQ(said.find(kPassword), std::string::npos) << said;
+    EXPECT_EQ(readAll(journal_).find(kPassword), std::string::npos);
 }
 
 }  // namespace
