@@ -6,6 +6,8 @@
 #include "Migrations.h"
 #include "PgMigrations.h"
 #include "PgServer.h"
+#include "PgStore.h"
+#include "SchemaOne.h"
 
 namespace koblib {
 namespace {
@@ -43,6 +45,34 @@ TEST(PgMigrationTest, AnEmptyDatabaseGetsTheWholeSchemaAndItsMark) {
     EXPECT_EQ(bad.failure().kind, FailureKind::Refused);
     // A store up to date has nothing to apply.
     EXPECT_TRUE(migrate(*connection, kSchemaVersion).ok());
+}
+
+TEST(PgMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
+    KOBLIB_NEED_SERVER();
+    testing::TestDatabase database;
+    auto connection = database.connect();
+    ASSERT_TRUE(connection);
+    // As the first version made it: its mark, migration 1 alone, its rows.
+    ASSERT_TRUE(connection
+                    ->execute("CREATE TABLE koblib_store (application_id INTEGER NOT NULL,"
+                              " schema_version INTEGER NOT NULL)",
+                              "marking")
+                    .ok());
+    ASSERT_TRUE(connection
+                    ->run("INSERT INTO koblib_store VALUES ($1, 1)",
+                          {std::to_string(kStoreApplicationId)}, "marking")
+                    .ok());
+    ASSERT_TRUE(connection->execute(postgresqlText(1), "making schema 1").ok());
+    ASSERT_TRUE(connection->execute(testing::kSchemaOneRows, "filling it").ok());
+
+    auto store = PgStore::open(database.uri(), {});
+    ASSERT_TRUE(store.ok()) << store.failure().reason;
+    EXPECT_EQ(one(*connection, "SELECT schema_version FROM koblib_store"),
+              std::to_string(kSchemaVersion));
+    testing::expectSchemaOneAnswers(*store.value());
+    // It can be changed like any store, and opens again as it is.
+    EXPECT_TRUE(store.value()->addUser("bob", std::string("VEN")).ok());
+    EXPECT_TRUE(PgStore::open(database.uri(), {}).ok());
 }
 
 TEST(PgMigrationTest, TextsSortByTheirBytesWhateverTheDatabaseCollation) {

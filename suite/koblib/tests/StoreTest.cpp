@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "SchemaOne.h"
 #include "Store.h"
 #include "TempFolder.h"
 
@@ -131,7 +132,7 @@ namespace {
 
 // A store as the first version of KOBLIB wrote it.
 void writeSchemaOneStore(const std::string& path) {
-    testing::executeSql(path, R"sql(
+    testing::executeSql(path, std::string(R"sql(
         PRAGMA application_id = 1263485489;
         CREATE TABLE procedures (application TEXT NOT NULL, name_key TEXT NOT NULL,
             name TEXT NOT NULL, module TEXT NOT NULL, underscore_name TEXT NOT NULL,
@@ -153,17 +154,8 @@ void writeSchemaOneStore(const std::string& path) {
         CREATE TABLE companies (code TEXT PRIMARY KEY, name TEXT NOT NULL) WITHOUT ROWID;
         CREATE TABLE company_access (user_name TEXT, company_code TEXT NOT NULL
             REFERENCES companies (code) ON DELETE CASCADE);
-        INSERT INTO user_groups VALUES ('ADM', 'Administradores');
-        INSERT INTO group_members VALUES ('ana', 'ADM');
-        INSERT INTO grants VALUES ('TEZRA', 'ana', 'TEZRA:TREEAPP', 1, 0, 1, 0);
-        INSERT INTO grants VALUES (NULL, NULL, NULL, 0, 0, 0, 1);
-        INSERT INTO grants VALUES ('TEZRA', 'luis', NULL, 1, 1, 1, 0);
-        INSERT INTO procedure_security VALUES ('TEZRA', 'TEZRA:TREEAPP');
-        INSERT INTO control_security VALUES ('TEZRA', 'VEN', 'TEZRA:TREEAPP', '?BUTTON4', '1D');
-        INSERT INTO companies VALUES ('01', 'Uno');
-        INSERT INTO company_access VALUES ('pedro', '01');
         PRAGMA user_version = 1;
-    )sql");
+    )sql") + testing::kSchemaOneRows);
 }
 
 TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
@@ -174,20 +166,7 @@ TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
 
-    // ana's own grant for the menu counts before everyone's grant.
-    EXPECT_EQ(store->grantFor("Tezra:TreeApp", "TEZRA", "ana").value(),
-              (Rights{true, false, true, true}));
-    EXPECT_EQ(store->grantFor("Otro", "TEZRA", "ana").value(), (Rights{false, false, false, true}));
-    EXPECT_EQ(store->grantFor("Otro", "TEZRA", "luis").value(), (Rights{true, true, true, true}));
-    EXPECT_TRUE(store->securityDefined("tezra:treeapp", "TEZRA").value());
-    EXPECT_EQ(store->controlSetting("VEN", "?Button4", "Tezra:TreeApp", "TEZRA").value(), "1D");
-    EXPECT_EQ(store->groupOf("ana").value(), "ADM");
-
-    const auto contents = store->contents().value();
-    // Every user the store knew of by name, the control's group made a group.
-    EXPECT_EQ(contents.users, (std::vector<User>{{"ana", "ADM"}, {"luis", {}}, {"pedro", {}}}));
-    EXPECT_EQ(contents.groups, (std::vector<Group>{{"ADM", "Administradores"}, {"VEN", ""}}));
-    ASSERT_EQ(contents.access.size(), 1u);
+    testing::expectSchemaOneAnswers(*store);
     // It can be changed like any store, and opens again as it is.
     EXPECT_TRUE(store->addUser("bob", std::string("VEN")).ok());
     store.reset();
