@@ -59,6 +59,17 @@ class HostJournal : public HostHome {
 
 class JournalFailure : public HostJournal, public ::testing::WithParamInterface<Cut> {};
 
+// What the frame's status bar says when the journal fails, and keeps saying
+// while the host shuts down.
+constexpr const char* kJournalStatus = "No se puede escribir el registro; cerrando";
+
+std::string lastStatus(const std::string& out) {
+    std::string last;
+    for (const auto& line : linesOf(out))
+        if (line.rfind("status: ", 0) == 0) last = line.substr(8);
+    return last;
+}
+
 // The security calls' lines without their time and thread.
 std::vector<std::string> securityAnswers(const std::vector<std::string>& lines) {
     std::vector<std::string> answers;
@@ -106,11 +117,7 @@ TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
         << o.err;
     EXPECT_EQ(o.err.find("did not end within"), std::string::npos) << o.err;
     if (cut.statusSaid) {
-        const auto statuses = linesOf(o.out);
-        EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                            "status: No se puede escribir el registro; cerrando"),
-                  statuses.end())
-            << o.out;
+        EXPECT_EQ(lastStatus(o.out), kJournalStatus) << o.out;
     }
 
     // Only whole lines, none past the limit.
@@ -178,11 +185,7 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
         o.err.find("the journal " + journal.string() + " can no longer be written; shutting down"),
         std::string::npos)
         << o.err;
-    const auto statuses = linesOf(o.out);
-    EXPECT_NE(std::find(statuses.begin(), statuses.end(),
-                        "status: No se puede escribir el registro; cerrando"),
-              statuses.end())
-        << o.out;
+    EXPECT_EQ(lastStatus(o.out), kJournalStatus) << o.out;
     for (const auto& line : linesOf(read.substr(0, read.rfind('\n') + 1))) {
         EXPECT_EQ(line.front(), '{') << line;
         EXPECT_EQ(line.back(), '}') << line;
