@@ -5,10 +5,11 @@
 // works the first menu: expands the tree, starts "De Archivos del Sistema"
 // (a few times), or searches for a caption that is not there, which asks to
 // go on from the beginning; after a set number of rounds it closes the
-// frame, which shuts the host down. Meanwhile a thread of its own posts event 99999
-// to the menus. It says on standard output, one "key: value" line each, what
-// the frame's status bar shows and how the first menu looked once expanded.
-// GUI thread only, but for the poster it runs.
+// frame, which shuts the host down. Meanwhile a thread of its own posts
+// event 99999 to the menus. It says on standard output, one "key: value"
+// line each, what the frame's status bar shows and how the first menu
+// looked once expanded. Made, used and destroyed on the GUI thread; the
+// poster thread only reads the menus' thread numbers under the lock.
 
 #include <QTimer>
 #include <condition_variable>
