@@ -304,6 +304,8 @@ def main():
     parser.add_argument("folder")
     parser.add_argument("--cores", default=str(os.cpu_count()))
     parser.add_argument("--date", default="")
+    parser.add_argument("--load", nargs=2, metavar=("START", "END"),
+                        help="the machine's load average when the run started and ended")
     args = parser.parse_args()
 
     t = Table(args.folder)
@@ -313,7 +315,11 @@ def main():
     koblib_rows(t, args.cores)
     qt_rows(t)
     when = f" on {args.date}" if args.date else ""
-    print(f"Measured{when} on a machine of {args.cores} cores with the default build; "
+    load = ""
+    if args.load:
+        # Other work on the machine slows every figure; say how much there was.
+        load = f" (load average {args.load[0]} at the start, {args.load[1]} at the end)"
+    print(f"Measured{when} on a machine of {args.cores} cores{load} with the default build; "
           "`bash bench/run-all.sh` reproduces the table.\n")
     print(t.markdown())
     return 0

@@ -66,6 +66,7 @@ out() { echo "--benchmark_out=$results/$1.json"; }
 json=--benchmark_out_format=json
 aggregates=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
 bin=$build/bin
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 
 run event_wake "$bin/bench_event_wake" --benchmark_repetitions=10 \
   --benchmark_report_aggregates_only=true "$(out event_wake)" $json
@@ -100,5 +101,6 @@ run qt env ROUNDS="${QT_ROUNDS:-6}" IDLE_ROUNDS="${QT_IDLE_ROUNDS:-2}" PLATFORMS
 
 echo "run-all: done" >&2
 echo
-python3 bench/figures.py "$results" --cores "$(nproc)" --date "$(date -u +%Y-%m-%d)"
+python3 bench/figures.py "$results" --cores "$(nproc)" --date "$(date -u +%Y-%m-%d)" \
+  --load "$load_before" "$(cut -d' ' -f1 /proc/loadavg)"
 exit $failed
