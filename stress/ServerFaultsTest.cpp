@@ -391,12 +391,6 @@ TEST_F(ServerFaults, KilledAndRestartedUnderLoad) {
 }
 
 TEST_F(ServerFaults, FrozenAndLetGoUnderLoad) {
-    GTEST_SKIP() << "fault in KOBLIB: PgConnection waits in PQexecPrepared (and PQprepare) for as "
-                    "long as the server takes, trusting the server's own statement_timeout and "
-                    "tcp_user_timeout; a server that is stopped (or hung) while its host still "
-                    "acknowledges what is sent triggers neither, so every call on a pooled "
-                    "connection hangs until the server goes on (42 s here), and the pool's other "
-                    "callers find every connection in use";
     loadOnServer("koblib_frozen");
     std::optional<Freeze> freeze;
     expectFailedClosedAndCameBack(underLoad(

@@ -1,6 +1,9 @@
 #include "PgConnection.h"
 
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "StoreLocation.h"
@@ -33,8 +36,8 @@ FailureKind kindOf(std::string_view state) {
 
 }  // namespace
 
-PgConnection::PgConnection(PGconn* connection, std::string shown)
-    : connection_(connection), shown_(std::move(shown)) {}
+PgConnection::PgConnection(PGconn* connection, std::string shown, int answerWaitMs)
+    : connection_(connection), shown_(std::move(shown)), answerWaitMs_(answerWaitMs) {}
 
 PgConnection::~PgConnection() {
     PQfinish(connection_);
@@ -63,7 +66,8 @@ Outcome<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& uri
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection)
         return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory");
-    std::unique_ptr<PgConnection> made(new PgConnection(connection, shown));
+    std::unique_ptr<PgConnection> made(
+        new PgConnection(connection, shown, statementMs + timeouts.connectMs));
     if (PQstatus(connection) != CONNECTION_OK)
         return failureAt(FailureKind::Unreachable, shown,
                          "cannot be reached: " + oneLine(PQerrorMessage(connection)));
@@ -88,6 +92,45 @@ Failure PgConnection::failureOf(const PGresult* result, std::string_view doing) 
                          oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)));
 }
 
+Outcome<PGresult*> PgConnection::answer(bool sent, std::string_view doing) {
+    if (!sent) return failureOf(nullptr, doing);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs_);
+    auto ready = [&](short events) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd socket{PQsocket(connection_), events, 0};
+        return left.count() > 0 && ::poll(&socket, 1, static_cast<int>(left.count())) == 1;
+    };
+    bool answered = true;
+    while (answered && PQflush(connection_) == 1) answered = ready(POLLOUT);
+    while (answered && PQisBusy(connection_)) {
+        answered = ready(POLLIN);
+        if (answered && !PQconsumeInput(connection_)) break;  // lost: said below
+    }
+    if (!answered) {
+        PQfinish(connection_);
+        connection_ = nullptr;
+        return failureAt(FailureKind::Unreachable, shown_,
+                         "did not answer within " + std::to_string(answerWaitMs_) + " ms while " +
+                             std::string(doing));
+    }
+    PGresult* kept = nullptr;
+    auto failing = [](const PGresult* r) {
+        const ExecStatusType status = PQresultStatus(r);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    };
+    while (PGresult* next = PQgetResult(connection_)) {
+        if (kept && failing(kept)) {
+            PQclear(next);
+            continue;
+        }
+        PQclear(kept);
+        kept = next;
+    }
+    return kept;
+}
+
 Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<PgValue>& values,
                                     std::string_view doing) {
     std::vector<const char*> pointers;
@@ -101,7 +144,10 @@ Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<Pg
     auto found = prepared_.find(sql);
     if (found == prepared_.end()) {
         std::string name = "koblib_" + std::to_string(prepared_.size());
-        PGresult* made = PQprepare(connection_, name.c_str(), sql.c_str(), 0, nullptr);
+        const auto answered =
+            answer(PQsendPrepare(connection_, name.c_str(), sql.c_str(), 0, nullptr) == 1, doing);
+        if (!answered.ok()) return answered.failure();
+        PGresult* made = answered.value();
         if (PQresultStatus(made) != PGRES_COMMAND_OK) {
             Failure failure = failureOf(made, doing);
             PQclear(made);
@@ -110,9 +156,12 @@ Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<Pg
         PQclear(made);
         found = prepared_.emplace(sql, std::move(name)).first;
     }
-    PGresult* result =
-        PQexecPrepared(connection_, found->second.c_str(), static_cast<int>(pointers.size()),
-                       pointers.data(), nullptr, nullptr, 0);
+    const auto answered = answer(
+        PQsendQueryPrepared(connection_, found->second.c_str(), static_cast<int>(pointers.size()),
+                            pointers.data(), nullptr, nullptr, 0) == 1,
+        doing);
+    if (!answered.ok()) return answered.failure();
+    PGresult* result = answered.value();
     const ExecStatusType status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         Failure failure = failureOf(result, doing);
@@ -147,7 +196,9 @@ Outcome<long> PgConnection::change(const std::string& sql, const std::vector<Sql
 }
 
 Outcome<Done> PgConnection::execute(const char* sql, std::string_view doing) {
-    PGresult* result = PQexec(connection_, sql);
+    const auto answered = answer(PQsendQuery(connection_, sql) == 1, doing);
+    if (!answered.ok()) return answered.failure();
+    PGresult* result = answered.value();
     const ExecStatusType status = PQresultStatus(result);
     Outcome<Done> outcome = Done{};
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) outcome = failureOf(result, doing);

@@ -8,8 +8,8 @@
 // The password comes from the URI, PGPASSFILE or PGPASSWORD, as libpq reads
 // them; no message names more of the URI than describeStore shows. A server
 // that cannot be reached, refuses the login or does not answer within the
-// timeouts gives FailureKind::Unreachable. Timeouts below libpq's least
-// (two seconds to connect) are raised to it; none is ever unlimited.
+// timeouts gives FailureKind::Unreachable, as does one that stops answering. Timeouts below libpq's
+// least (two seconds to connect) are raised to it; none is ever unlimited.
 //
 // Not thread-safe: one thread at a time uses a connection (the pool hands
 // each to one).
@@ -63,11 +63,19 @@ class PgConnection final : public SqlSession {
     const std::string& shown() const { return shown_; }
 
   private:
-    PgConnection(PGconn* connection, std::string shown);
+    PgConnection(PGconn* connection, std::string shown, int answerWaitMs);
     Failure failureOf(const PGresult* result, std::string_view doing) const;
+    // The result of what was just sent (`sent` says whether it could be),
+    // the first failing one of several. The server's own timeouts end a
+    // slow statement; a server that answers nothing at all (stopped, its
+    // host still up) is given up on after the connect and statement
+    // timeouts together, and the connection is closed, since a late answer
+    // would belong to no one.
+    Outcome<PGresult*> answer(bool sent, std::string_view doing);
 
     PGconn* connection_;
     std::string shown_;
+    int answerWaitMs_;
     std::unordered_map<std::string, std::string> prepared_;  // SQL text to statement name
 };
 
