@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,6 +97,42 @@ TEST_F(Journal, AFailedWriteIsReportedOnce) {
     rt::journal("NOTIFY", {{"code", 2}});
     EXPECT_EQ(reports, 1);
     EXPECT_NE(reason.find("/dev/full"), std::string::npos);
+}
+
+// A journal that reaches a file-size limit in the middle of a line keeps
+// only whole lines: the part that got in is taken back. In a child process,
+// so that the limit stays there.
+TEST_F(Journal, AWriteCutShortLeavesOnlyWholeLines) {
+    constexpr rlim_t kLimit = 1000;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        int failures = 0;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0 && rt::openJournal(path)) {
+            rt::setJournalFailureHandler([&](const std::string&) { ++failures; });
+            for (int line = 0; line < 100; ++line)
+                rt::journal("NOTIFY", {{"code", line}, {"text", std::string(37, 'x')}});
+            rt::closeJournal();
+        }
+        ::_exit(failures == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported once";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_LE(bytes.size(), kLimit);
+    EXPECT_EQ(bytes.back(), '\n');
+    const auto lines = readLines(path);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].back(), '}') << "line " << i;
+        EXPECT_NE(lines[i].find("\"code\":" + std::to_string(i) + ","), std::string::npos)
+            << "line " << i;
+    }
 }
 
 }  // namespace
