@@ -18,6 +18,18 @@ std::mutex mutex;
 void* module = nullptr;
 KoblibOpenServerStore entry = nullptr;
 
+// libpq, and the libraries it loads, set up state of their own once (user
+// lookups, Kerberos, TLS) that they never free. Unloaded with the server
+// library, that state would be lost, not freed, at every load; pinned, it
+// is set up once for the process, and the server library itself still goes.
+void pinClientLibrary(void* serverLibrary) {
+    Dl_info info{};
+    void* client = ::dlsym(serverLibrary, "PQlibVersion");
+    if (!client || ::dladdr(client, &info) == 0 || !info.dli_fname) return;
+    if (void* pinned = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        ::dlclose(pinned);
+}
+
 // This library's own folder.
 std::string ownFolder() {
     Dl_info info{};
@@ -37,9 +49,11 @@ Outcome<std::unique_ptr<StoreBackend>> openServerStore(const std::string& uri,
         if (!entry) {
             const std::string path = ownFolder() + "/" + kModuleName;
             module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (module)
+            if (module) {
                 entry =
                     reinterpret_cast<KoblibOpenServerStore>(::dlsym(module, KOBLIB_SERVER_ENTRY));
+                pinClientLibrary(module);
+            }
             if (!entry) {
                 const char* why = ::dlerror();
                 if (module) ::dlclose(module);
