@@ -55,8 +55,14 @@ Outcome<std::vector<SqlRow>> SqliteSession::query(const std::string& sql,
     int rc;
     while ((rc = s.step()) == SQLITE_ROW) {
         SqlRow& row = rows.emplace_back(static_cast<std::size_t>(s.columns()));
-        for (int column = 0; column < s.columns(); ++column)
-            if (!s.isNull(column)) row[static_cast<std::size_t>(column)] = s.text(column);
+        for (int column = 0; column < s.columns(); ++column) {
+            auto& cell = row[static_cast<std::size_t>(column)];
+            // Asking SQLite for a number's text makes it convert and keep a copy.
+            if (s.isInteger(column))
+                cell = std::to_string(s.integer(column));
+            else if (!s.isNull(column))
+                cell = s.text(column);
+        }
     }
     if (rc != SQLITE_DONE) return failure_(rc, doing);
     return rows;

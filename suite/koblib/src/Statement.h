@@ -37,6 +37,7 @@ class Statement {
     std::string text(int column) const;
     std::int64_t integer(int column) const;
     bool isNull(int column) const;
+    bool isInteger(int column) const;
 
     // The SQL it was prepared from.
     std::string sql() const;
