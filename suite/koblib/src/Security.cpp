@@ -55,7 +55,8 @@ Outcome<Store*> Security::usableStore() {
     if (store_) {
         bool changedInPlace = false;
         if (auto changed = store_->checkFile(&changedInPlace)) {
-            if (changed->kind == FailureKind::Replaced) replacedLog_ = store_->logAtOpening();
+            if (changed->kind == FailureKind::Replaced && store_->logAtOpening())
+                replaced_ = Replaced{store_->identity(), *store_->logAtOpening()};
             failed(*changed);
             return std::move(*changed);
         }
@@ -71,7 +72,8 @@ Outcome<Store*> Security::usableStore() {
     }
     // The old store's changes still beside the new file would be read into
     // it: nothing is read until a person removes them.
-    if (replacedLog_ && Store::holdsChangesOf(settings_.storePath, *replacedLog_)) {
+    if (replaced_ &&
+        Store::holdsChangesOfAnother(settings_.storePath, replaced_->file, replaced_->log)) {
         Failure mixed{FailureKind::Replaced,
                       "koblib: store " + settings_.storePath +
                           " was replaced while open, and SQLite's files beside it (" +
@@ -82,7 +84,7 @@ Outcome<Store*> Security::usableStore() {
         failed(mixed);
         return mixed;
     }
-    replacedLog_.reset();
+    replaced_.reset();
     const bool mayCreate = settings_.origin == StoreOrigin::Default && !openedOnce_;
     auto opened =
         Store::open(settings_.storePath, mayCreate ? Opening::CreateIfMissing : Opening::MustExist,

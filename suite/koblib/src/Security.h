@@ -119,7 +119,10 @@ class Security {
     std::mutex mutex_;
     std::unique_ptr<Store> store_;
     // SQLite's log of a store found replaced while it was open.
-    std::optional<Store::FileIdentity> replacedLog_;
+    struct Replaced {
+        Store::FileIdentity file, log;
+    };
+    std::optional<Replaced> replaced_;
     std::shared_ptr<StoreBackend> server_;
     std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
     std::chrono::steady_clock::time_point serverFailedAt_;

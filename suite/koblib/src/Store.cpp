@@ -281,12 +281,16 @@ Outcome<Done> Store::checkQueries() {
     return Done{};
 }
 
-bool Store::holdsChangesOf(const std::string& path, const FileIdentity& log) {
+bool Store::holdsChangesOfAnother(const std::string& path, const FileIdentity& file,
+                                  const FileIdentity& log) {
     // A log of no more than its 32-byte header holds no page.
     constexpr off_t kLogHeaderSize = 32;
     struct stat now {};
-    return ::stat((path + "-wal").c_str(), &now) == 0 &&
-           FileIdentity{now.st_dev, now.st_ino} == log && now.st_size > kLogHeaderSize;
+    if (::stat((path + "-wal").c_str(), &now) != 0 || FileIdentity{now.st_dev, now.st_ino} != log ||
+        now.st_size <= kLogHeaderSize)
+        return false;
+    // The store moved back is the log's own.
+    return ::stat(path.c_str(), &now) != 0 || FileIdentity{now.st_dev, now.st_ino} != file;
 }
 
 std::optional<Failure> Store::checkFile(bool* changedInPlace) const {

@@ -90,11 +90,13 @@ class Store final : public StoreBackend {
         friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
     };
     const std::optional<FileIdentity>& logAtOpening() const { return log_; }
-    // True when the log at `path` is `log` and still holds changes. SQLite
-    // knows a log by the path alone and leaves the log of a store replaced
-    // while open where it was; opening the new file would read the old
-    // store's pages into it.
-    static bool holdsChangesOf(const std::string& path, const FileIdentity& log);
+    FileIdentity identity() const { return {device_, inode_}; }
+    // True when the log at `path` is `log`, still holds changes, and the
+    // file at `path` is not `file`, whose log it is. SQLite knows a log by
+    // the path alone and leaves the log of a store replaced while open where
+    // it was; opening the new file would read the old store's pages into it.
+    static bool holdsChangesOfAnother(const std::string& path, const FileIdentity& file,
+                                      const FileIdentity& log);
 
     Outcome<Done> use(Access access,
                       const std::function<Outcome<Done>(StoreOperations&)>& work) override;
