@@ -38,13 +38,15 @@ QString standInFace(const QString& face) {
 
 namespace {
 
-// Asking the font database runs fontconfig's substitution each time, which
-// is most of the cost of opening a window: ask once per face. GUI thread only.
+// A face is looked up among the installed families alone: asking the font
+// database whether it has a family also runs fontconfig's alias matching,
+// which costs milliseconds on the first window, and a missing face gets its
+// stand-in anyway. Once per face; GUI thread only.
 bool hasFamily(const QString& face) {
     static std::map<QString, bool> known;
     const auto it = known.find(face);
     if (it != known.end()) return it->second;
-    return known[face] = QFontDatabase::hasFamily(face);
+    return known[face] = QFontDatabase::families().contains(face, Qt::CaseInsensitive);
 }
 
 }  // namespace
