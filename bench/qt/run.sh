@@ -7,7 +7,10 @@
 # It builds nothing: build the default build first. Counts can be set in the
 # environment: ROUNDS processes per side and platform (10), the first
 # IDLE_ROUNDS of them also measuring idle CPU (5), LATER_OPENS (20) and
-# CLICKS (50) per process, IDLE_MS (10000), PLATFORMS ("offscreen xvfb").
+# CLICKS (50) per process, IDLE_MS (10000), PLATFORMS ("offscreen xvfb"),
+# and FIRST_ROUNDS (30) short processes per side that only open the menu
+# once: a first open is one sample per process, and the rounds alone give
+# too few for a steady median.
 # With SUMMARY=FILE the table's rows are also written to FILE as JSON, for
 # bench/run-all.sh.
 set -euo pipefail
@@ -22,6 +25,7 @@ IDLE_ROUNDS=${IDLE_ROUNDS:-5}
 LATER_OPENS=${LATER_OPENS:-20}
 CLICKS=${CLICKS:-50}
 IDLE_MS=${IDLE_MS:-10000}
+FIRST_ROUNDS=${FIRST_ROUNDS:-30}
 PLATFORMS=${PLATFORMS:-offscreen xvfb}
 
 for program in bench_qt_menu bench_qt_bare; do
@@ -99,6 +103,12 @@ for platform in $PLATFORMS; do
     for side in "${sides[@]}"; do measure "$platform" "$side" "$round" "$filter"; done
     echo "run.sh: $platform round $round of $ROUNDS done" >&2
   done
+  for round in $(seq "$FIRST_ROUNDS"); do
+    sides=(menu bare)
+    ((round % 2 == 0)) && sides=(bare menu)
+    for side in "${sides[@]}"; do measure "$platform" "$side" "first$round" '^FirstOpen/'; done
+  done
+  echo "run.sh: $platform first opens done" >&2
   if [[ -n $xvfb ]]; then
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true

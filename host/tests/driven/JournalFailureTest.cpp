@@ -29,6 +29,11 @@ struct Cut {
     bool statusSaid;  // the frame was still there to say it
 };
 
+// The case's name in test listings, instead of its bytes.
+void PrintTo(const Cut& cut, std::ostream* out) {
+    *out << cut.name;
+}
+
 class HostJournal : public HostHome {
   protected:
     // A journal of kHead bytes of nothing (a hole, not on disk) and a
