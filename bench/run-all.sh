@@ -10,12 +10,13 @@
 # a folder already configured is built and used as it is. KOBLIB's
 # PostgreSQL figures run beside a throwaway server
 # (suite/koblib/tests/pg/start-server.sh); the Qt comparison runs offscreen,
-# and on Xvfb too when it is installed. About eight minutes on 15 cores.
+# and on Xvfb too when it is installed. About ten minutes on 15 cores.
 # Not run by CI: the figures need a quiet machine, and a busy one gives
 # slower ones.
 #
 # Environment: QT_ROUNDS (6) and QT_IDLE_ROUNDS (2) processes per side and
-# platform for the Qt comparison, KOBLIB_BENCH_LOAD_SECONDS (30) for the
+# platform for the Qt comparison (its first opens take FIRST_ROUNDS more,
+# see bench/qt/run.sh), KOBLIB_BENCH_LOAD_SECONDS (30) for the
 # 64 clients' load, RESULTS=FOLDER to keep the JSON and the logs (a
 # temporary folder, removed afterwards, by default).
 set -euo pipefail
