@@ -3,6 +3,8 @@
 // The labels of the suite's 350 data files, in the order in which the suite
 // binds them. X(LABEL) is expanded once per label.
 
+// A table, ten labels a line, kept as it is laid out.
+// clang-format off
 #define KVOR_FILE_LABELS(X) \
     X(EXLS) X(DFR) X(ACC) X(ADMA) X(ETA) X(CPVA) X(CPVP) X(ACT) X(FCTI) X(MSPE) \
     X(FCT) X(CUAD) X(MSPA) X(CUAC) X(WAD) X(ART) X(CDH) X(PROT) X(CDJ) X(CCJ) \
@@ -39,3 +41,4 @@
     X(TMBC) X(UTJ) X(USJ) X(UOP) X(TRCP) X(UOM) X(TUJ) X(TTR) X(CIM) X(INA) \
     X(AEP) X(CFT) X(STP) X(VACL) X(VACT) X(VCT) X(CST) X(ACS) X(TPP) X(CBS) \
     X(SPEV) X(EMV) X(VSV) X(VSVV) X(ATP) X(ACF) X(DLC) X(DLE) X(DRS) X(EBB)
+// clang-format on
