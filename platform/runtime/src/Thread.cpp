@@ -38,6 +38,9 @@ struct Registry {
     int running = 0;
 
     std::atomic<int> failStarts{0};
+    // Held by a starter until its journal line for the start is written, so
+    // that the line comes before anything the new thread journals.
+    std::mutex startMutex;
     pthread_key_t key{};
 };
 
@@ -106,6 +109,7 @@ std::vector<HookDefinition> hooksNow() {
 }
 
 void* trampoline(void* p) {
+    { std::lock_guard started(registry().startMutex); }
     std::unique_ptr<StartRequest> request(static_cast<StartRequest*>(p));
     adopt(request->state);
     const ThreadNumber self = request->state->number;
@@ -163,6 +167,7 @@ ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
     }
     pthread_t thread;
     StartRequest* raw = request.release();
+    std::lock_guard starting(reg.startMutex);  // until the journal line is out
     const int rc = pthread_create(&thread, &attr, trampoline, raw);
     pthread_attr_destroy(&attr);
     if (rc != 0) {

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "runtime/Journal.h"
+#include "runtime/Thread.h"
 
 namespace {
 
@@ -82,6 +85,31 @@ TEST_F(Journal, ConcurrentWritersNeverInterleaveLines) {
     for (const auto& l : lines) {
         ASSERT_EQ(l.front(), '{');
         ASSERT_EQ(l.back(), '}');
+    }
+}
+
+TEST_F(Journal, AThreadsStartComesBeforeAnythingTheThreadJournals) {
+    ASSERT_TRUE(rt::openJournal(path));
+    // Many starts, so that a new thread racing its starter's line shows.
+    constexpr int kStarts = 200;
+    std::vector<rt::ThreadNumber> started;
+    for (int i = 0; i < kStarts; ++i)
+        started.push_back(rt::startThread([] { rt::journal("WORK"); }, 0, "WORKER"));
+    ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
+    rt::closeJournal();
+    const auto lines = readLines(path);
+    ASSERT_EQ(lines.size(), 2u * kStarts);
+    for (const rt::ThreadNumber n : started) {
+        ASSERT_NE(n, 0);
+        const std::string start = "\"started\":" + std::to_string(n) + "}";
+        const std::string own = "\"thread\":" + std::to_string(n) + ",";
+        const auto first = [&](const std::string& text) {
+            return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                return l.find(text) != std::string::npos;
+            });
+        };
+        ASSERT_NE(first(own), lines.end()) << n;
+        EXPECT_LT(first(start), first(own)) << "thread " << n;
     }
 }
 
