@@ -89,31 +89,61 @@ std::vector<std::string> securityAnswers(const std::vector<std::string>& lines) 
     return answers;
 }
 
+// A line without its time, to compare one run's journal with another's.
+std::string untimed(const std::string& line) {
+    const auto time = line.find("\"time\":\"");
+    if (time == std::string::npos) return line;
+    const auto end = line.find("\",", time + 8);
+    return end == std::string::npos ? line : line.substr(0, time) + line.substr(end + 2);
+}
+
+bool sameLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return untimed(x) == untimed(y); });
+}
+
 TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
     const Cut& cut = GetParam();
     fillStore(store_);
 
-    // With a journal that works, the worker closes the frame when done.
-    const Outcome reference = runHost(std::nullopt);
-    ASSERT_EQ(reference.exit, 0) << reference.err;
-    const std::vector<std::string> full = linesOf(hostPart());
-    ASSERT_EQ(said(reference.out, "rows"), "14") << reference.out << reference.err;
-    ASSERT_EQ(said(reference.out, "user button"), "hidden") << reference.out;
+    // The worker is paced by a timer, so a loaded machine can give one more
+    // or one fewer line before the cut (a search's box that comes in time,
+    // or not). The limit is taken from a run that works; a run whose lines
+    // before the cut are not that run's did not test this cut, and both
+    // runs are made again.
+    constexpr int kAttempts = 5;
+    std::vector<std::string> full;
+    Outcome o;
+    rlim_t limit = 0;
+    for (int attempt = 1;; ++attempt) {
+        // With a journal that works, the worker closes the frame when done.
+        const Outcome reference = runHost(std::nullopt);
+        ASSERT_EQ(reference.exit, 0) << reference.err;
+        full = linesOf(hostPart());
+        ASSERT_EQ(said(reference.out, "rows"), "14") << reference.out << reference.err;
+        ASSERT_EQ(said(reference.out, "user button"), "hidden") << reference.out;
 
-    // Where the cut line starts in the host's part, and its length.
-    std::size_t at = 0, length = 0;
-    int seen = 0;
-    for (const auto& line : full) {
-        if (line.find(cut.holds) != std::string::npos && ++seen == cut.nth) {
-            length = line.size() + 1;
-            break;
+        // Where the cut line starts in the host's part, and its length.
+        std::size_t at = 0, length = 0, before = 0;
+        int seen = 0;
+        for (const auto& line : full) {
+            if (line.find(cut.holds) != std::string::npos && ++seen == cut.nth) {
+                length = line.size() + 1;
+                break;
+            }
+            at += line.size() + 1;
+            ++before;
         }
-        at += line.size() + 1;
-    }
-    ASSERT_GT(length, 0u) << "no line " << cut.nth << " holding " << cut.holds;
+        ASSERT_GT(length, 0u) << "no line " << cut.nth << " holding " << cut.holds;
 
-    const rlim_t limit = kHead + at + length / 2;
-    const Outcome o = runHost(limit);
+        limit = kHead + at + length / 2;
+        o = runHost(limit);
+        const std::vector<std::string> head(full.begin(),
+                                            full.begin() + static_cast<std::ptrdiff_t>(before));
+        if (sameLines(linesOf(hostPart()), head)) break;
+        ASSERT_LT(attempt, kAttempts)
+            << "in " << kAttempts << " runs the lines before the cut were never the working run's";
+    }
     EXPECT_EQ(o.exit, 1) << o.err;
     EXPECT_EQ(said(o.out, "exit"), "1") << o.out;
     EXPECT_NE(
