@@ -120,10 +120,12 @@ TEST_F(HostBackendTest, TellsEachWindowsFirstWaitOnceWithItsThread) {
 
 TEST_F(HostBackendTest, CloseAllClosesNestedWindowsAndLaterOnesAndShowsNoBoxes) {
     addWaitStep("nested waits");
-    std::string nestedWait;
+    std::string nestedWait, outerWait;
     std::thread owner([&] {
         rt::Window outer(smallWindow());
         outer.open();
+        outerWait = "first wait " + std::to_string(outer.id()) + " on " +
+                    std::to_string(rt::currentThread());
         rt::Window nested(smallWindow());
         nested.open();
         nestedWait = "first wait " + std::to_string(nested.id()) + " on " +
@@ -147,10 +149,14 @@ TEST_F(HostBackendTest, CloseAllClosesNestedWindowsAndLaterOnesAndShowsNoBoxes) 
     host.closeAll();
     owner.join();
 
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                               "nested waits", nestedWait, "nested got close", "outer got close",
-                               "later got close",
-                               "box answered " + std::string(rt::buttonName(rt::kButtonCancel))}));
+    // The outer window waits only if its close comes after the nested one
+    // has gone, which is the scheduler's choice.
+    std::vector<std::string> lines = log.lines();
+    std::erase(lines, outerWait);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "nested waits", nestedWait, "nested got close", "outer got close",
+                         "later got close",
+                         "box answered " + std::string(rt::buttonName(rt::kButtonCancel))}));
     EXPECT_TRUE(inner.boxes().empty());
     EXPECT_TRUE(host.openWindows().empty());
     EXPECT_TRUE(host.closing());
