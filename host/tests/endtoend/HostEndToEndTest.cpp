@@ -2,44 +2,22 @@
 // on Qt's offscreen platform, in a home of its own: its journal, its
 // screenshot, its messages and its exit code.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QColor>
 #include <QImage>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "HostHome.h"
 
 namespace {
 
+using hosttest::Outcome;
 namespace fs = std::filesystem;
-
-constexpr int kTimeoutMs = 60'000;
-
-struct Outcome {
-    int exit = -1;
-    std::string out, err;
-};
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One journal line, found by its entry and pieces of its JSON text.
 struct Line {
@@ -53,40 +31,9 @@ std::string show(const Line& line) {
     return s;
 }
 
-class HostEndToEnd : public ::testing::Test {
+class HostEndToEnd : public hosttest::HostHome {
   protected:
-    HostEndToEnd() {
-        std::string pattern = (fs::temp_directory_path() / "tezra-host-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        for (const char* d : {"home", "config", "data", "runtime"}) fs::create_directory(root_ / d);
-        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~HostEndToEnd() override { fs::remove_all(root_); }
-
-    fs::path path(const char* name) const { return root_ / name; }
-
-    // The parent's environment without anything that names a display, the
-    // person's files or the suite's settings, then a home of the test's own.
-    std::vector<std::string> environment(bool offscreen) const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            const std::string name = v.substr(0, v.find('='));
-            if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-                name == "HOME" || name.starts_with("XDG_") || name.starts_with("KOBLIB_") ||
-                name.starts_with("ZUR_"))
-                continue;
-            env.push_back(v);
-        }
-        env.push_back("HOME=" + (root_ / "home").string());
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
-        if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
-        return env;
-    }
-
-    Outcome run(const std::vector<std::string>& arguments, bool offscreen = true) const {
+    Outcome runHost(const std::vector<std::string>& arguments, bool offscreen = true) const {
         return runProgram(TEZRA_HOST_PROGRAM, arguments, offscreen);
     }
 
@@ -94,47 +41,7 @@ class HostEndToEnd : public ::testing::Test {
                        bool offscreen = true) const {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const std::vector<std::string> env = environment(offscreen);
-        std::vector<char*> argp, envp;
-        for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        argp.push_back(nullptr);
-        envp.push_back(nullptr);
-
-        const std::string out = (root_ / "stdout.txt").string();
-        const std::string err = (root_ / "stderr.txt").string();
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, argp[0], &files, nullptr, argp.data(), envp.data());
-        posix_spawn_file_actions_destroy(&files);
-        Outcome o;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << argp[0] << ": " << strerror(spawned);
-            return o;
-        }
-        // Waits on the child's descriptor, which fails on a timeout.
-        const int child = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-        if (child < 0) {
-            ADD_FAILURE() << "pidfd_open: " << strerror(errno);
-        } else {
-            pollfd ended{child, POLLIN, 0};
-            if (poll(&ended, 1, kTimeoutMs) != 1) {
-                ADD_FAILURE() << "tezra-host did not end within " << kTimeoutMs << " ms";
-                kill(pid, SIGKILL);
-            }
-            close(child);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = readAll(out);
-        o.err = readAll(err);
-        return o;
+        return run(argv, std::nullopt, {}, offscreen);
     }
 
     std::vector<std::string> journalLines(const fs::path& journal) const {
@@ -163,8 +70,6 @@ class HostEndToEnd : public ::testing::Test {
         }
         return {};
     }
-
-    fs::path root_;
 };
 
 std::string journalText(const std::vector<std::string>& lines) {
@@ -176,7 +81,7 @@ std::string journalText(const std::vector<std::string>& lines) {
 TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
     const fs::path journal = path("journal.jsonl");
     const fs::path picture = path("menu.png");
-    const Outcome o = run({"--journal", journal.string(), "--screenshot", picture.string()});
+    const Outcome o = runHost({"--journal", journal.string(), "--screenshot", picture.string()});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.out.find(picture.string()), std::string::npos) << o.out;
 
@@ -227,8 +132,8 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
     const fs::path config = path("host.ini");
     std::ofstream(config) << "[host]\napplication=DEMO\nuser=ana\nthis line is wrong\n";
     const fs::path journal = path("journal.jsonl");
-    const Outcome o = run({"--config", config.string(), "--user", "mu\xC3\xB1oz", "--journal",
-                           journal.string(), "--screenshot", path("menu.png").string()});
+    const Outcome o = runHost({"--config", config.string(), "--user", "mu\xC3\xB1oz", "--journal",
+                               journal.string(), "--screenshot", path("menu.png").string()});
     ASSERT_EQ(o.exit, 0) << o.err;
     EXPECT_NE(o.err.find("skipped line 4: this line is wrong"), std::string::npos) << o.err;
     const auto lines = journalLines(journal);
@@ -242,8 +147,8 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
 TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly) {
     const fs::path journal = path("journal.jsonl");
     const fs::path picture = path("menu.png");
-    const Outcome o = run({"--store", path("missing.sqlite").string(), "--journal",
-                           journal.string(), "--screenshot", picture.string()});
+    const Outcome o = runHost({"--store", path("missing.sqlite").string(), "--journal",
+                               journal.string(), "--screenshot", picture.string()});
     EXPECT_EQ(o.exit, 1);
     EXPECT_NE(o.err.find("the menu did not open"), std::string::npos) << o.err;
     EXPECT_FALSE(fs::exists(picture));
@@ -299,7 +204,7 @@ TEST_P(HostGroup, ControlSecurityIsAskedForTheUsersGroup) {
                                        "--journal",    journal.string(),
                                        "--screenshot", path("menu.png").string()};
     arguments.insert(arguments.end(), GetParam().flags.begin(), GetParam().flags.end());
-    const Outcome o = run(arguments);
+    const Outcome o = runHost(arguments);
     ASSERT_EQ(o.exit, 0) << o.err;
     const auto lines = journalLines(journal);
     EXPECT_EQ(missingInOrder(
@@ -329,7 +234,7 @@ TEST_P(HostBadStart, SaysWhatIsWrongAndHowToLeave) {
     std::vector<std::string> arguments = c.arguments;
     for (auto& a : arguments)
         if (a == "PICTURE") a = path("menu.png").string();
-    const Outcome o = run(arguments, c.offscreen);
+    const Outcome o = runHost(arguments, c.offscreen);
     EXPECT_EQ(o.exit, c.exit) << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// What the tests of a running host share: a home of the test's own (home,
-// configuration, data and runtime folders), the environment without the
-// person's display, files or suite settings, a child process run with a
-// timeout that fails, the administration tool, and the journal's lines.
+// What the tests that run a host as a child process share: a home of the
+// test's own (home, configuration, data and runtime folders), the
+// environment without the person's display, files or suite settings, a
+// child process run with a timeout that fails, the administration tool, and
+// the journal's lines.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ inline std::string selfProgram() {
 class HostHome : public ::testing::Test {
   protected:
     HostHome() {
-        std::string pattern = (fs::temp_directory_path() / "tezra-driven-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "tezra-host-test-XXXXXX").string();
         root_ = mkdtemp(pattern.data());
         for (const char* d : {"home", "config", "data", "runtime"}) fs::create_directory(root_ / d);
         fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
@@ -59,7 +60,8 @@ class HostHome : public ::testing::Test {
 
     fs::path path(const char* name) const { return root_ / name; }
 
-    std::vector<std::string> environment() const {
+    // Without `offscreen`, the child has no display at all.
+    std::vector<std::string> environment(bool offscreen = true) const {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const std::string v = *e;
@@ -74,7 +76,7 @@ class HostHome : public ::testing::Test {
         env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
         env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
         env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
-        env.push_back("QT_QPA_PLATFORM=offscreen");
+        if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
         return env;
     }
 
@@ -84,8 +86,8 @@ class HostHome : public ::testing::Test {
     // (NAME=value) comes on top of environment().
     Outcome run(const std::vector<std::string>& argv,
                 std::optional<rlim_t> fileLimit = std::nullopt,
-                const std::vector<std::string>& extraEnv = {}) const {
-        return finish(start(argv, fileLimit, extraEnv), argv[0]);
+                const std::vector<std::string>& extraEnv = {}, bool offscreen = true) const {
+        return finish(start(argv, fileLimit, extraEnv, offscreen), argv[0]);
     }
 
     // The child of run() started, with its descriptor to wait on; a pid of
@@ -96,8 +98,8 @@ class HostHome : public ::testing::Test {
     };
     Child start(const std::vector<std::string>& argv,
                 std::optional<rlim_t> fileLimit = std::nullopt,
-                const std::vector<std::string>& extraEnv = {}) const {
-        std::vector<std::string> env = environment();
+                const std::vector<std::string>& extraEnv = {}, bool offscreen = true) const {
+        std::vector<std::string> env = environment(offscreen);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         std::vector<char*> argp, envp;
         for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
