@@ -56,6 +56,14 @@ class MenuOverStore : public ::testing::Test {
     void makeStore(const std::string& location) const;
     // Runs koblib-admin on the store at `location`; a test failure unless it succeeds.
     void admin(const std::string& location, std::vector<std::string> command) const;
+    // The koblib-admin commands of another store, which gives luis the menu
+    // and ana nothing.
+    static std::vector<std::vector<std::string>> otherStore() {
+        return {{"create"},
+                {"add-user", "luis"},
+                {"add-user", "ana"},
+                {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}};
+    }
 
     // Loads the menu with KOBLIB's store at `location` (empty: the per-user
     // default) and its busy timeout short, and opens the journal.

@@ -277,12 +277,7 @@ class StoreReplaced : public MenuOverStore, public ::testing::WithParamInterface
         switch (replacement) {
             case Replacement::OtherStore:
             case Replacement::Newer:
-                for (const std::vector<std::string>& command :
-                     {std::vector<std::string>{"create"},
-                      {"add-user", "luis"},
-                      {"add-user", "ana"},
-                      {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
-                    admin(path, command);
+                for (const auto& command : otherStore()) admin(path, command);
                 if (replacement == Replacement::Newer) {
                     OtherProgram newer(path);
                     const auto version = newer.rows("PRAGMA user_version");
@@ -376,12 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"create"},
-          {"add-user", "luis"},
-          {"add-user", "ana"},
-          {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
-        admin(replacement, command);
+    for (const auto& command : otherStore()) admin(replacement, command);
     const std::string bytes = bytesOf(replacement);
     load(storePath());
     std::vector<Answers> after;
@@ -412,12 +402,7 @@ TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
 TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnceItsLogIsGone) {
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"create"},
-          {"add-user", "luis"},
-          {"add-user", "ana"},
-          {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}})
-        admin(replacement, command);
+    for (const auto& command : otherStore()) admin(replacement, command);
     const std::string bytes = bytesOf(replacement);
     load(storePath());
     auto other = std::make_unique<OtherProgram>(storePath());
