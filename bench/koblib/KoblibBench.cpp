@@ -39,7 +39,7 @@
 #include "LargeStore.h"
 #include "PgStore.h"
 #include "Security.h"
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace {
 

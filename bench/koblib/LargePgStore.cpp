@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "LargeStore.h"
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace benchstore {
 

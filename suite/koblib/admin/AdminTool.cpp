@@ -15,7 +15,7 @@
 #include "Names.h"
 #include "PgStore.h"
 #include "Settings.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "StoreLocation.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"

@@ -11,7 +11,7 @@
 
 #include "PgServer.h"
 #include "PgStore.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "TempFolder.h"
 
 namespace koblib::testing {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib::testing {
 

@@ -8,7 +8,7 @@
 #include "PgMigrations.h"
 #include "PgServer.h"
 #include "PgStore.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "TempFolder.h"
 
 namespace koblib {

@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace koblib::testing {
 

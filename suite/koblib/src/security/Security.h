@@ -34,7 +34,7 @@
 
 #include "ServerStores.h"
 #include "Settings.h"
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace koblib {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib {
 

@@ -5,7 +5,7 @@
 // is 0). Not thread-safe: it works on the connection it is given.
 
 #include "Outcome.h"
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib {
 

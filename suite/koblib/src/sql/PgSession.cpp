@@ -1,4 +1,4 @@
-#include "PgConnection.h"
+#include "PgSession.h"
 
 #include <poll.h>
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "SchemaOne.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "TempFolder.h"
 
 namespace koblib {

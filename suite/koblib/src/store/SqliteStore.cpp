@@ -1,4 +1,4 @@
-#include "Store.h"
+#include "SqliteStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PgConnection.h"
 #include "PgServer.h"
+#include "PgSession.h"
 #include "runtime/Text.h"
 
 namespace koblib {
