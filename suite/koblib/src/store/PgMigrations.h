@@ -11,6 +11,6 @@ namespace koblib {
 
 // Applies the migrations after `from` in one transaction; on any failure
 // nothing is applied.
-Outcome<Done> migrate(PgConnection& connection, int from);
+Outcome<Done> migrate(PgSession& connection, int from);
 
 }  // namespace koblib
