@@ -40,7 +40,7 @@ class AdminToolTest : public ::testing::Test {
     }
     std::string listed() { return admin({"list"}).out; }
 
-    testing::TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     std::string path_ = folder_ / "koblib.sqlite";
 };
 
@@ -268,7 +268,7 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
     };
     for (const auto& [bad, says] : cases) {
         SCOPED_TRACE(testing::nameOf(bad));
-        testing::TempFolder folder;
+        testsupport::TemporaryFolder folder;
         const std::string path = folder / "koblib.sqlite";
         testing::makeBadFile(bad, path);
         const std::string bytes = testing::contentsOf(path);
@@ -287,7 +287,7 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
 }
 
 TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows) {
-    testing::TempFolder folder;
+    testsupport::TemporaryFolder folder;
     const std::string journal = folder / "journal.jsonl";
     const std::string uri = "postgresql://desk:s3cret@127.0.0.1:1/koblib";
     for (const std::vector<std::string>& command :
