@@ -24,12 +24,13 @@ bool display(const std::string& name) {
 
 }  // namespace
 
-TemporaryHome::TemporaryHome() {
+TemporaryHome::TemporaryHome(HomeFor use) {
     for (const auto& folder : {home(), config(), data(), runtime()})
         std::filesystem::create_directory(folder);
     // The runtime folder must be its owner's alone, or Qt complains.
     std::filesystem::permissions(runtime(), std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
+    if (use == HomeFor::ThisProcess) enter();
 }
 
 std::vector<std::string> TemporaryHome::variables() const {

@@ -29,12 +29,11 @@ class TemporaryHomeTest : public ::testing::Test {
     ScopedEnvironment person_;
 };
 
-TEST_F(TemporaryHomeTest, EnteringPointsThisProcessThereUntilTheHomeGoes) {
+TEST_F(TemporaryHomeTest, AHomeForThisProcessPointsItThereUntilTheHomeGoes) {
     std::filesystem::path root;
     {
-        TemporaryHome home;
+        const TemporaryHome home(HomeFor::ThisProcess);
         root = home.path();
-        home.enter();
         EXPECT_EQ(variable("HOME"), home.home().string());
         EXPECT_EQ(variable("XDG_DATA_HOME"), home.data().string());
         EXPECT_EQ(variable("KOBLIB_STORE"), "(unset)");

@@ -5,10 +5,11 @@
 // default store, its settings and ZUR's help documents land there and never
 // in the home of whoever runs the tests.
 //
-// A child process gets it through childEnvironment(); this process through
-// enter(), before the libraries that read those settings load (KOBLIB reads
-// them when it loads). Either way none of the person's own suite settings
-// (KOBLIB_*, ZUR_*) come along.
+// A child process gets it through childEnvironment(). This process gets it
+// for the home's lifetime when it is made for it: make it before the
+// libraries that read those settings load (KOBLIB reads them when it loads);
+// that is not thread-safe, as it changes the environment. Either way none of
+// the person's own suite settings (KOBLIB_*, ZUR_*) come along.
 
 #include <filesystem>
 #include <optional>
@@ -21,9 +22,11 @@
 
 namespace testsupport {
 
+enum class HomeFor { Children, ThisProcess };
+
 class TemporaryHome {
   public:
-    TemporaryHome();
+    explicit TemporaryHome(HomeFor use = HomeFor::Children);
 
     const std::filesystem::path& path() const { return folder_.path(); }
     std::string operator/(std::string_view name) const { return folder_ / name; }
@@ -40,11 +43,9 @@ class TemporaryHome {
     // out and variables() put in. A child given it has no display at all.
     std::vector<std::string> childEnvironment() const;
 
-    // Points this process at the home until the home is destroyed. Not
-    // thread-safe: it changes the environment.
+  private:
     void enter();
 
-  private:
     TemporaryFolder folder_;
     // Destroyed before the folder: the old settings come back first.
     std::optional<ScopedEnvironment> entered_;
