@@ -25,6 +25,7 @@
 #include "HostUser.h"
 #include "Settings.h"
 #include "classlib/INIClass.h"
+#include "testsupport/JournalReader.h"
 #include "treewindow/layout/Controls.h"
 
 namespace hosttest {
@@ -51,13 +52,10 @@ bool controlServer(const std::string& action) {
 
 class ServerStop : public HostHome {
   protected:
-    std::vector<std::string> journalLines() const { return linesOf(readAll(journal_)); }
-
     // Journal lines of one entry holding every piece of text.
     int count(const std::string& entry, const std::vector<std::string>& pieces) const {
         int n = 0;
-        for (const auto& line : journalLines()) {
-            if (line.find("\"entry\":\"" + entry + "\"") == std::string::npos) continue;
+        for (const auto& line : testsupport::JournalReader(journal_).linesOf(entry)) {
             bool all = true;
             for (const auto& p : pieces) all = all && line.find(p) != std::string::npos;
             n += all;
@@ -232,9 +230,8 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     EXPECT_TRUE(saysServerIsAway(said, server)) << said;
     // Said in the journal too, and the password in neither.
     bool journalSays = false;
-    for (const auto& line : journalLines())
-        journalSays = journalSays || (line.find("\"entry\":\"KOBLIB\"") != std::string::npos &&
-                                      saysServerIsAway(line, server));
+    for (const auto& line : testsupport::JournalReader(journal_).linesOf("KOBLIB"))
+        journalSays = journalSays || saysServerIsAway(line, server);
     EXPECT_TRUE(journalSays) << readAll(journal_);
     EXPECT_EQ(said.find(kPassword), std::string::npos) << said;
     EXPECT_EQ(readAll(journal_).find(kPassword), std::string::npos);

@@ -51,6 +51,8 @@ class ChildProcess {
 
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
+    // Readable once the child has ended, for a poll beside other descriptors.
+    int ended() const { return ended_; }
 
     // Waits for the end, killing the child at its deadline.
     ChildOutcome finish();
