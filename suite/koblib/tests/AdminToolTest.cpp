@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
+#include "testsupport/JournalReader.h"
 
 namespace koblib {
 namespace {
@@ -224,13 +225,7 @@ TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
     ASSERT_EQ(journaled({"list"}).status, 0);
     ASSERT_EQ(journaled({"add-user", "o'brien; --", "G"}).status, 0);
     ASSERT_EQ(journaled({"add-group", "GRUPO"}).status, 1);
-    const std::string lines = testing::contentsOf(journal);
-    std::vector<std::string> entries;
-    for (std::size_t at = 0; (at = lines.find("\"entry\":", at)) != std::string::npos;) {
-        const std::size_t end = lines.find('\n', at);
-        entries.push_back(lines.substr(at, end - at - 1));
-        at = end;
-    }
+    const auto entries = testsupport::JournalReader(journal).entries();
     const std::string store = R"("store":)" + rt::jsonQuote(path_);
     EXPECT_THAT(
         entries,
