@@ -69,7 +69,8 @@ class MenuFaults : public ::testing::Test {
         }
     }
     void TearDown() override {
-        rt::waitForThreads(std::chrono::seconds(30));
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(30)))
+            << "the menu's threads did not end";
         menu.kill();
         EXPECT_TRUE(menu.unload());
         rt::setBackend(nullptr);

@@ -46,8 +46,10 @@ std::string environmentValue(const char* name) {
 
 bool controlServer(const std::string& action) {
     const std::string control = environmentValue("KOBLIB_TEST_PG_CTL");
-    return !control.empty() &&
-           std::system((control + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+    // The server started keeps the shell's output, so it gets none.
+    return !control.empty() && testsupport::ChildProcess::run(
+                                   {"/bin/sh", "-c", control + " " + action + " >/dev/null 2>&1"})
+                                       .exit == 0;
 }
 
 class ServerStop : public HostHome {
