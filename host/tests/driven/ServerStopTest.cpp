@@ -26,6 +26,7 @@
 #include "Settings.h"
 #include "classlib/INIClass.h"
 #include "testsupport/JournalReader.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "treewindow/layout/Controls.h"
 
 namespace hosttest {
@@ -146,8 +147,9 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
                                where.substr(0, where.find('/')) + "/host_store";
     fillStore(server);
     // A stopped server refuses at once; these bound a call that waits.
-    setenv("KOBLIB_CONNECT_TIMEOUT", "2000", 1);
-    setenv("KOBLIB_STATEMENT_TIMEOUT", "2000", 1);
+    testsupport::ScopedEnvironment timeouts;
+    timeouts.set("KOBLIB_CONNECT_TIMEOUT", "2000");
+    timeouts.set("KOBLIB_STATEMENT_TIMEOUT", "2000");
 
     INIClass ini;
     Settings settings;

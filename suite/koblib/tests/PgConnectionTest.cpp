@@ -7,6 +7,7 @@
 #include "PgConnection.h"
 #include "PgServer.h"
 #include "runtime/Text.h"
+#include "testsupport/ScopedEnvironment.h"
 
 namespace koblib {
 namespace {
@@ -121,16 +122,9 @@ TEST(PgConnectionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) 
     EXPECT_EQ(wrong.failure().reason.find("not-the-secret"), std::string::npos);
     EXPECT_TRUE(PgConnection::open(asDesk("desk-secret"), {}).ok());
 
-    const char* before = std::getenv("PGPASSWORD");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("PGPASSWORD", "desk-secret", 1);
-    const bool fromEnvironment = PgConnection::open(asDesk(""), {}).ok();
-    if (saved)
-        ::setenv("PGPASSWORD", saved->c_str(), 1);
-    else
-        ::unsetenv("PGPASSWORD");
-    EXPECT_TRUE(fromEnvironment);
+    testsupport::ScopedEnvironment environment;
+    environment.set("PGPASSWORD", "desk-secret");
+    EXPECT_TRUE(PgConnection::open(asDesk(""), {}).ok());
 }
 
 TEST(PgConnectionTest, AMalformedUriFailsWithoutQuotingIt) {
