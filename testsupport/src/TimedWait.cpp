@@ -1,5 +1,6 @@
 #include "testsupport/TimedWait.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace testsupport {
@@ -24,9 +25,11 @@ namespace {
 ::testing::AssertionResult pollFor(std::chrono::milliseconds within, std::string_view what,
                                    const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + within;
+    auto pause = std::chrono::milliseconds(1);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return gaveUp(within, what);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     return ::testing::AssertionSuccess();
 }

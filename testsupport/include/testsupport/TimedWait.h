@@ -22,8 +22,9 @@ namespace testsupport {
                                    std::chrono::milliseconds within, std::string_view what,
                                    const std::function<bool()>& done);
 
-// Checks `done` every millisecond until it holds: for states that nothing
-// announces, such as threads having ended.
+// Checks `done` until it holds, at first every millisecond and then less
+// often, up to every 50 ms: for states that nothing announces, such as a
+// server that answers again.
 ::testing::AssertionResult pollFor(std::chrono::milliseconds within, std::string_view what,
                                    const std::function<bool()>& done);
 
