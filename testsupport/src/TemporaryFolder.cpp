@@ -12,10 +12,13 @@ namespace testsupport {
 
 namespace {
 
-std::string testName() {
+// The start of the test's name: enough to tell whose a folder is, short
+// enough that paths under it stay well within the limits of socket
+// addresses and of libraries that keep paths in small buffers.
+std::string shortTestName() {
+    constexpr std::size_t kLength = 24;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (!test) return "tezra";
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    std::string name = test ? std::string(test->name()).substr(0, kLength) : "";
     // Parameterised tests have slashes in their names.
     std::replace(name.begin(), name.end(), '/', '_');
     return name;
@@ -25,7 +28,8 @@ std::string testName() {
 
 TemporaryFolder::TemporaryFolder() {
     std::string pattern =
-        (std::filesystem::path(::testing::TempDir()) / (testName() + ".XXXXXX")).string();
+        (std::filesystem::path(::testing::TempDir()) / ("tezra-" + shortTestName() + ".XXXXXX"))
+            .string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp " + pattern + ": " + std::strerror(errno));
     path_ = pattern;
