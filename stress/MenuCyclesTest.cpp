@@ -15,12 +15,12 @@
 #include "LoadedMenu.h"
 #include "ResidentMemory.h"
 #include "StressCounts.h"
-#include "TemporaryHome.h"
 #include "classlib/ErrorClass.h"
 #include "classlib/INIClass.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
+#include "testsupport/TemporaryHome.h"
 #include "treewindow/layout/Controls.h"
 
 namespace {
@@ -76,7 +76,7 @@ class MenuCycles : public ::testing::Test {
         EXPECT_LE(atEnd - atTenth, kFlatKiB) << what;
     }
 
-    TemporaryHome home;
+    testsupport::TemporaryHome home{testsupport::HomeFor::ThisProcess};
     rt::HeadlessBackend backend;
     ErrorClass hostErrors;
     INIClass ini;

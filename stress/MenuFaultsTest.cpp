@@ -8,19 +8,19 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "LoadedMenu.h"
-#include "TemporaryHome.h"
 #include "classlib/ErrorClass.h"
 #include "classlib/INIClass.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
+#include "testsupport/JournalReader.h"
+#include "testsupport/TemporaryHome.h"
 #include "treewindow/layout/Controls.h"
 
 namespace {
@@ -69,7 +69,8 @@ class MenuFaults : public ::testing::Test {
         }
     }
     void TearDown() override {
-        rt::waitForThreads(std::chrono::seconds(30));
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(30)))
+            << "the menu's threads did not end";
         menu.kill();
         EXPECT_TRUE(menu.unload());
         rt::setBackend(nullptr);
@@ -77,12 +78,7 @@ class MenuFaults : public ::testing::Test {
     }
 
     std::vector<std::string> journalLines(const std::string& entry) const {
-        std::ifstream in(journalPath);
-        std::vector<std::string> out;
-        const std::string tag = "\"entry\":\"" + entry + "\"";
-        for (std::string line; std::getline(in, line);)
-            if (line.find(tag) != std::string::npos) out.push_back(line);
-        return out;
+        return testsupport::JournalReader(journalPath).linesOf(entry);
     }
 
     std::vector<rt::Notification> notifications() {
@@ -91,7 +87,8 @@ class MenuFaults : public ::testing::Test {
         return out;
     }
 
-    TemporaryHome home;  // before the library loads: KOBLIB reads it then
+    // Before the library loads: KOBLIB reads it then.
+    testsupport::TemporaryHome home{testsupport::HomeFor::ThisProcess};
     LoadedMenu menu;
     GuardedBackend backend;
     ErrorClass hostErrors;

@@ -2,13 +2,12 @@
 
 #include <dlfcn.h>
 
-#include <fstream>
-
 #include "AdminRun.h"
 #include "kvor.h"
 #include "runtime/Backend.h"
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
+#include "testsupport/JournalReader.h"
 
 std::ostream& operator<<(std::ostream& out, const Answers& a) {
     return out << "{ana " << a.ana << ", luis " << a.luis << ", KOB045 '" << a.kob045Defined
@@ -98,12 +97,7 @@ Answers MenuOverStore::ask() const {
 }
 
 std::vector<std::string> MenuOverStore::journalLines(const std::string& entry) const {
-    std::ifstream in(journalPath_);
-    std::vector<std::string> out;
-    const std::string tag = "\"entry\":\"" + entry + "\"";
-    for (std::string line; std::getline(in, line);)
-        if (line.find(tag) != std::string::npos) out.push_back(line);
-    return out;
+    return testsupport::JournalReader(journalPath_).linesOf(entry);
 }
 
 std::size_t MenuOverStore::problemsSaid(const std::string& words) const {

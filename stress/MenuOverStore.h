@@ -22,10 +22,10 @@
 #include "Environment.h"
 #include "LoadedMenu.h"
 #include "LoadedSecurity.h"
-#include "TemporaryHome.h"
 #include "classlib/ErrorClass.h"
 #include "classlib/INIClass.h"
 #include "runtime/HeadlessBackend.h"
+#include "testsupport/TemporaryHome.h"
 
 // What the security calls answer for the cases' questions.
 struct Answers {
@@ -81,7 +81,7 @@ class MenuOverStore : public ::testing::Test {
     std::size_t problemsSaid(const std::string& words) const;
 
     koblib::testing::Environment environment_;  // before the home: both put settings back
-    TemporaryHome home_;
+    testsupport::TemporaryHome home_{testsupport::HomeFor::ThisProcess};
     rt::HeadlessBackend backend_;
     ErrorClass hostErrors_;
     INIClass ini_;

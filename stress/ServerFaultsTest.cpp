@@ -29,6 +29,7 @@
 
 #include "AdminRun.h"
 #include "MenuOverStore.h"
+#include "testsupport/ChildProcess.h"
 
 namespace {
 
@@ -54,19 +55,24 @@ std::string controlWord(const std::string& flag, const std::string& end = "") {
     return "";
 }
 
+// True when the shell ran the command to its end and it succeeded.
+bool shell(const std::string& command) {
+    return testsupport::ChildProcess::run({"/bin/sh", "-c", command},
+                                          {.timeout = std::chrono::seconds(120)})
+               .exit == 0;
+}
+
 bool controlServer(const std::string& action) {
-    return std::system(
-               (environmentOr("KOBLIB_TEST_PG_CTL") + " " + action + " >/dev/null 2>&1").c_str()) ==
-           0;
+    // The server started keeps the shell's output, so it gets none.
+    return shell(environmentOr("KOBLIB_TEST_PG_CTL") + " " + action + " >/dev/null 2>&1");
 }
 
 // Makes a database of that name (made of letters and _ here) on the server.
 bool makeDatabase(const std::string& name) {
     std::string psql = controlWord("", "/pg_ctl");
     psql.replace(psql.size() - 6, 6, "psql");
-    return std::system((psql + " -q -d '" + environmentOr("KOBLIB_TEST_PG_RESTART_URI") +
-                        "' -c 'CREATE DATABASE " + name + "' >/dev/null 2>&1")
-                           .c_str()) == 0;
+    return shell(psql + " -q -d '" + environmentOr("KOBLIB_TEST_PG_RESTART_URI") +
+                 "' -c 'CREATE DATABASE " + name + "'");
 }
 
 // The server's processes: the postmaster first, then those it started.

@@ -208,7 +208,7 @@ class StoreRemoved : public MenuOverStore, public ::testing::WithParamInterface<
 TEST_P(StoreRemoved, FailsClosedSayingWhyOnceAndIsNeverMadeAgain) {
     const Removal& c = GetParam();
     const std::string path =
-        c.named ? storePath() : (home_.path() / "tezra" / "koblib.sqlite").string();
+        c.named ? storePath() : (home_.data() / "tezra" / "koblib.sqlite").string();
     if (c.named) makeStore(path);
     load(c.named ? path : "");
     Answers before, removed, later;

@@ -11,13 +11,15 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Window.h"
+#include "testsupport/TimedWait.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // Lines said by the window's thread, waited for by the test's thread; a
-// wait fails after a few seconds instead of hanging.
+// wait fails after a few seconds, saying which line it awaited, instead of
+// hanging.
 class Log {
   public:
     void say(std::string line) {
@@ -27,9 +29,9 @@ class Log {
         }
         changed_.notify_all();
     }
-    bool waitFor(const std::string& line) {
+    ::testing::AssertionResult waitFor(const std::string& line) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 5s, [&] {
+        return testsupport::waitFor(changed_, lock, 5s, "\"" + line + "\"", [&] {
             return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
         });
     }

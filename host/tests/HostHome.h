@@ -1,30 +1,22 @@
 #pragma once
 
 // What the tests that run a host as a child process share: a home of the
-// test's own (home, configuration, data and runtime folders), the
-// environment without the person's display, files or suite settings, a
-// child process run with a timeout that fails, the administration tool, and
-// the journal's lines.
+// test's own with an offscreen display or none, the host run as a child with
+// a timeout that fails, the administration tool, and the host's output read
+// line by line.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TemporaryHome.h"
 
 namespace hosttest {
 
@@ -32,10 +24,7 @@ namespace fs = std::filesystem;
 
 inline constexpr int kChildTimeoutMs = 90'000;
 
-struct Outcome {
-    int exit = -1;  // the exit status, or 128 + the signal that ended it
-    std::string out, err;
-};
+using Outcome = testsupport::ChildOutcome;
 
 inline std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,32 +39,11 @@ inline std::string selfProgram() {
 
 class HostHome : public ::testing::Test {
   protected:
-    HostHome() {
-        std::string pattern = (fs::temp_directory_path() / "tezra-host-test-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        for (const char* d : {"home", "config", "data", "runtime"}) fs::create_directory(root_ / d);
-        fs::permissions(root_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~HostHome() override { fs::remove_all(root_); }
-
-    fs::path path(const char* name) const { return root_ / name; }
+    fs::path path(const char* name) const { return home_.path() / name; }
 
     // Without `offscreen`, the child has no display at all.
     std::vector<std::string> environment(bool offscreen = true) const {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string v = *e;
-            const std::string name = v.substr(0, v.find('='));
-            if (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "QT_QPA_PLATFORM" ||
-                name == "HOME" || name.starts_with("XDG_") || name.starts_with("KOBLIB_") ||
-                name.starts_with("ZUR_"))
-                continue;
-            env.push_back(v);
-        }
-        env.push_back("HOME=" + (root_ / "home").string());
-        env.push_back("XDG_CONFIG_HOME=" + (root_ / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (root_ / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+        std::vector<std::string> env = home_.childEnvironment();
         if (offscreen) env.push_back("QT_QPA_PLATFORM=offscreen");
         return env;
     }
@@ -87,73 +55,20 @@ class HostHome : public ::testing::Test {
     Outcome run(const std::vector<std::string>& argv,
                 std::optional<rlim_t> fileLimit = std::nullopt,
                 const std::vector<std::string>& extraEnv = {}, bool offscreen = true) const {
-        return finish(start(argv, fileLimit, extraEnv, offscreen), argv[0]);
+        return start(argv, fileLimit, extraEnv, offscreen)->finish();
     }
 
-    // The child of run() started, with its descriptor to wait on; a pid of
-    // -1 when it could not be.
-    struct Child {
-        pid_t pid = -1;
-        int ended = -1;  // readable once it has ended
-    };
-    Child start(const std::vector<std::string>& argv,
-                std::optional<rlim_t> fileLimit = std::nullopt,
-                const std::vector<std::string>& extraEnv = {}, bool offscreen = true) const {
+    // The child of run() started; finish() waits for it.
+    std::unique_ptr<testsupport::ChildProcess> start(const std::vector<std::string>& argv,
+                                                     std::optional<rlim_t> fileLimit = std::nullopt,
+                                                     const std::vector<std::string>& extraEnv = {},
+                                                     bool offscreen = true) const {
         std::vector<std::string> env = environment(offscreen);
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argp, envp;
-        for (const auto& a : argv) argp.push_back(const_cast<char*>(a.c_str()));
-        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        argp.push_back(nullptr);
-        envp.push_back(nullptr);
-        const std::string out = (root_ / "stdout.txt").string();
-        const std::string err = (root_ / "stderr.txt").string();
-
-        Child c;
-        c.pid = fork();
-        if (c.pid < 0) {
-            ADD_FAILURE() << "fork: " << std::strerror(errno);
-            return c;
-        }
-        if (c.pid == 0) {
-            // Only calls that are safe between fork and exec.
-            const int o1 = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int o2 = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (o1 < 0 || o2 < 0 || dup2(o1, 1) < 0 || dup2(o2, 2) < 0) _exit(126);
-            struct sigaction standard {};
-            standard.sa_handler = SIG_DFL;
-            sigaction(SIGPIPE, &standard, nullptr);
-            if (fileLimit) {
-                const rlimit limit{*fileLimit, *fileLimit};
-                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-                sigaction(SIGXFSZ, &standard, nullptr);
-            }
-            execve(argp[0], argp.data(), envp.data());
-            _exit(127);
-        }
-        c.ended = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
-        if (c.ended < 0) ADD_FAILURE() << "pidfd_open: " << std::strerror(errno);
-        return c;
-    }
-
-    // Waits for the child to end, killing it after the timeout.
-    Outcome finish(Child c, const std::string& name) const {
-        Outcome o;
-        if (c.pid < 0) return o;
-        if (c.ended >= 0) {
-            pollfd ended{c.ended, POLLIN, 0};
-            if (poll(&ended, 1, kChildTimeoutMs) != 1) {
-                ADD_FAILURE() << name << " did not end within " << kChildTimeoutMs << " ms";
-                kill(c.pid, SIGKILL);
-            }
-            close(c.ended);
-        }
-        int status = 0;
-        waitpid(c.pid, &status, 0);
-        o.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = readAll(root_ / "stdout.txt");
-        o.err = readAll(root_ / "stderr.txt");
-        return o;
+        return std::make_unique<testsupport::ChildProcess>(
+            argv, testsupport::ChildOptions{.environment = std::move(env),
+                                            .fileSizeLimit = fileLimit,
+                                            .timeout = std::chrono::milliseconds(kChildTimeoutMs)});
     }
 
     // koblib-admin on the store; a test failure when it does not succeed.
@@ -183,7 +98,7 @@ class HostHome : public ::testing::Test {
             admin(store, command);
     }
 
-    fs::path root_;
+    testsupport::TemporaryHome home_;
 };
 
 inline std::vector<std::string> linesOf(const std::string& text) {

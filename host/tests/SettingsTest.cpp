@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 
 #include "Settings.h"
 #include "classlib/INIClass.h"
+#include "testsupport/TemporaryFolder.h"
 
 namespace {
 
@@ -16,23 +16,17 @@ namespace fs = std::filesystem;
 
 class SettingsTest : public ::testing::Test {
   protected:
-    SettingsTest() {
-        std::string pattern = (fs::temp_directory_path() / "host-settings-XXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
-    }
-    ~SettingsTest() override { fs::remove_all(folder_); }
-
     std::string file(const std::string& name, const std::string& text) {
-        const std::string path = (fs::path(folder_) / name).string();
+        const std::string path = folder_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
     // The default file is "host.ini" in the test's folder, whether or not it exists.
     Settings::Outcome parse(std::vector<std::string> arguments) {
-        return settings.parse(arguments, (fs::path(folder_) / "host.ini").string(), ini);
+        return settings.parse(arguments, folder_ / "host.ini", ini);
     }
 
-    std::string folder_;
+    testsupport::TemporaryFolder folder_;
     INIClass ini;
     Settings settings;
 };
@@ -115,7 +109,7 @@ TEST_F(SettingsTest, MissingDefaultFileReadsAsEmptyAndTheIniManagerKeepsItsName)
     EXPECT_TRUE(settings.given(Setting::NoMenu));
     EXPECT_FALSE(settings.given(Setting::Application));
     EXPECT_TRUE(ini.Initialised());
-    EXPECT_EQ(ini.FileName(), (fs::path(folder_) / "host.ini").string());
+    EXPECT_EQ(ini.FileName(), folder_ / "host.ini");
 }
 
 struct BadConfigCase {
@@ -128,8 +122,8 @@ class SettingsBadConfig : public SettingsTest,
                           public ::testing::WithParamInterface<BadConfigCase> {};
 
 TEST_P(SettingsBadConfig, NamedFileThatCannotBeReadStopsWithItsPath) {
-    fs::create_directory(fs::path(folder_) / "folder.ini");
-    const std::string path = (fs::path(folder_) / GetParam().config).string();
+    fs::create_directory(folder_ / "folder.ini");
+    const std::string path = folder_ / GetParam().config;
     EXPECT_EQ(parse({"--config", path}), Settings::Outcome::BadConfig);
     EXPECT_EQ(settings.error(), "the settings file " + path + " " + GetParam().error);
 }

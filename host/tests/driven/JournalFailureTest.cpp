@@ -4,10 +4,15 @@
 // It must say why, stop cleanly with status 1, leave only whole lines, and
 // have given the same security answers as a run whose journal works.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -197,14 +202,14 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
     // has no reader at all once this end is closed.
     int reader = ::open(journal.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(reader, 0) << std::strerror(errno);
-    const Child host = start({selfProgram(), "--driven-host", "--store", store, "--user", "ana",
-                              "--journal", journal.string()});
-    ASSERT_GE(host.ended, 0);
+    const auto host = start({selfProgram(), "--driven-host", "--store", store, "--user", "ana",
+                             "--journal", journal.string()});
+    ASSERT_GE(host->ended(), 0);
 
     // Read until the menu is being worked, then go.
     std::string read;
     while (read.find("\"procedure\":\"TPOL_CONFIG\"") == std::string::npos) {
-        pollfd ready[2] = {{reader, POLLIN, 0}, {host.ended, POLLIN, 0}};
+        pollfd ready[2] = {{reader, POLLIN, 0}, {host->ended(), POLLIN, 0}};
         ASSERT_GT(poll(ready, 2, kChildTimeoutMs), 0) << "nothing from the host";
         ASSERT_FALSE(ready[1].revents) << "the host ended early";
         char chunk[65536];
@@ -214,7 +219,7 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
     }
     ::close(reader);
 
-    const Outcome o = finish(host, "the driven host");
+    const Outcome o = host->finish();
     EXPECT_EQ(o.exit, 1) << o.err;
     EXPECT_NE(
         o.err.find("the journal " + journal.string() + " can no longer be written; shutting down"),

@@ -25,6 +25,8 @@
 #include "HostUser.h"
 #include "Settings.h"
 #include "classlib/INIClass.h"
+#include "testsupport/JournalReader.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "treewindow/layout/Controls.h"
 
 namespace hosttest {
@@ -45,19 +47,18 @@ std::string environmentValue(const char* name) {
 
 bool controlServer(const std::string& action) {
     const std::string control = environmentValue("KOBLIB_TEST_PG_CTL");
-    return !control.empty() &&
-           std::system((control + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+    // The server started keeps the shell's output, so it gets none.
+    return !control.empty() && testsupport::ChildProcess::run(
+                                   {"/bin/sh", "-c", control + " " + action + " >/dev/null 2>&1"})
+                                       .exit == 0;
 }
 
 class ServerStop : public HostHome {
   protected:
-    std::vector<std::string> journalLines() const { return linesOf(readAll(journal_)); }
-
     // Journal lines of one entry holding every piece of text.
     int count(const std::string& entry, const std::vector<std::string>& pieces) const {
         int n = 0;
-        for (const auto& line : journalLines()) {
-            if (line.find("\"entry\":\"" + entry + "\"") == std::string::npos) continue;
+        for (const auto& line : testsupport::JournalReader(journal_).linesOf(entry)) {
             bool all = true;
             for (const auto& p : pieces) all = all && line.find(p) != std::string::npos;
             n += all;
@@ -146,8 +147,9 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
                                where.substr(0, where.find('/')) + "/host_store";
     fillStore(server);
     // A stopped server refuses at once; these bound a call that waits.
-    setenv("KOBLIB_CONNECT_TIMEOUT", "2000", 1);
-    setenv("KOBLIB_STATEMENT_TIMEOUT", "2000", 1);
+    testsupport::ScopedEnvironment timeouts;
+    timeouts.set("KOBLIB_CONNECT_TIMEOUT", "2000");
+    timeouts.set("KOBLIB_STATEMENT_TIMEOUT", "2000");
 
     INIClass ini;
     Settings settings;
@@ -232,9 +234,8 @@ TEST_F(ServerStop, RightsFailClosedWhileTheServerIsAwayAndComeBackWithoutARestar
     EXPECT_TRUE(saysServerIsAway(said, server)) << said;
     // Said in the journal too, and the password in neither.
     bool journalSays = false;
-    for (const auto& line : journalLines())
-        journalSays = journalSays || (line.find("\"entry\":\"KOBLIB\"") != std::string::npos &&
-                                      saysServerIsAway(line, server));
+    for (const auto& line : testsupport::JournalReader(journal_).linesOf("KOBLIB"))
+        journalSays = journalSays || saysServerIsAway(line, server);
     EXPECT_TRUE(journalSays) << readAll(journal_);
     EXPECT_EQ(said.find(kPassword), std::string::npos) << said;
     EXPECT_EQ(readAll(journal_).find(kPassword), std::string::npos);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HostHome.h"
+#include "testsupport/JournalReader.h"
 
 namespace {
 
@@ -45,10 +46,7 @@ class HostEndToEnd : public hosttest::HostHome {
     }
 
     std::vector<std::string> journalLines(const fs::path& journal) const {
-        std::vector<std::string> lines;
-        std::ifstream in(journal);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
+        return testsupport::JournalReader(journal).lines();
     }
 
     // Each expected line is found after the one before it; answers the
@@ -107,7 +105,7 @@ TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
               "")
         << journalText(lines);
     // The per-user default store of the test's own home, made on first use.
-    EXPECT_TRUE(fs::exists(root_ / "data" / "tezra" / "koblib.sqlite"));
+    EXPECT_TRUE(fs::exists(home_.data() / "tezra" / "koblib.sqlite"));
 
     const QImage image(QString::fromStdString(picture.string()));
     ASSERT_FALSE(image.isNull());
@@ -163,8 +161,8 @@ TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly
 
 TEST_F(HostEndToEnd, MissingImagesAreWarnedOfAndTheMenuStillOpens) {
     // A copy of the program elsewhere finds no images beside it.
-    fs::create_directory(root_ / "bin");
-    const fs::path copy = root_ / "bin" / "tezra-host";
+    fs::create_directory(path("bin"));
+    const fs::path copy = path("bin") / "tezra-host";
     fs::copy_file(TEZRA_HOST_PROGRAM, copy);
     const fs::path library =
         fs::path(TEZRA_HOST_PROGRAM).parent_path() / ".." / "lib" / "libtezra.so";

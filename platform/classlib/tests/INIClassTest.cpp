@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "classlib/INIClass.h"
+#include "testsupport/TemporaryFolder.h"
 
 namespace {
 
@@ -13,16 +13,10 @@ namespace fs = std::filesystem;
 
 class INIClassTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::path(::testing::TempDir()) / ("ini-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        file = (dir / "TEZRA.INI").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void write(const std::string& text) { std::ofstream(file) << text; }
 
-    fs::path dir;
-    std::string file;
+    testsupport::TemporaryFolder dir;
+    std::string file = dir / "TEZRA.INI";
     INIClass ini;
 };
 
@@ -75,15 +69,15 @@ TEST_F(INIClassTest, AnUpdateChangesTheValueThatIsReadEvenInARepeatedSection) {
 }
 
 TEST_F(INIClassTest, AnUnwritableOrUnreadablePlaceNeverCrashes) {
-    ini.Init((dir / "no-such-folder" / "TEZRA.INI").string(), 0, 0);
+    ini.Init((dir.path() / "no-such-folder" / "TEZRA.INI").string(), 0, 0);
     EXPECT_FALSE(ini.Update("a", "x", "1"));
     EXPECT_EQ(ini.Fetch("a", "x"), "1");  // kept in memory
 
     INIClass folder;
-    folder.Init(dir.string(), 0, 0);  // a folder, not a file
+    folder.Init(dir.path().string(), 0, 0);  // a folder, not a file
     EXPECT_EQ(folder.Fetch("a", "x", "d"), "d");
     EXPECT_FALSE(folder.Update("a", "x", "1"));
-    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(fs::is_directory(dir.path()));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "QtFixture.h"
+#include "testsupport/TimedWait.h"
 
 namespace sample {
 namespace {
@@ -25,7 +26,8 @@ class OwnerThread {
   public:
     OwnerThread() : thread_([this] { loop(); }) {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return id_ != 0; });
+        EXPECT_TRUE(testsupport::waitFor(changed_, lock, std::chrono::seconds(10),
+                                         "the sample window to open", [&] { return id_ != 0; }));
     }
     ~OwnerThread() {
         rt::post(id_, rt::Event::user(kStop));

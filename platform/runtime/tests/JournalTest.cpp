@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,28 +15,20 @@
 
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/JournalReader.h"
+#include "testsupport/TemporaryFolder.h"
 
 namespace {
 
-std::vector<std::string> readLines(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-
 class Journal : public ::testing::Test {
   protected:
-    void SetUp() override {
-        path = ::testing::TempDir() + "journal-" + std::to_string(getpid()) + ".jsonl";
-        std::remove(path.c_str());
-    }
     void TearDown() override {
         rt::closeJournal();
         rt::setJournalFailureHandler(nullptr);
-        std::remove(path.c_str());
     }
-    std::string path;
+    testsupport::TemporaryFolder folder;
+    std::string path = folder / "journal.jsonl";
 };
 
 TEST_F(Journal, IsOffUntilOpened) {
@@ -56,7 +47,7 @@ TEST_F(Journal, WritesOneJsonObjectPerLineInUtf8) {
                                  {"stack", 25000},
                                  {"shown", false}});
     rt::closeJournal();
-    const auto lines = readLines(path);
+    const auto lines = testsupport::JournalReader(path).lines();
     ASSERT_EQ(lines.size(), 1u);
     const std::string& l = lines[0];
     EXPECT_EQ(l.rfind("{\"time\":\"", 0), 0u);
@@ -80,7 +71,7 @@ TEST_F(Journal, ConcurrentWritersNeverInterleaveLines) {
         });
     for (auto& w : writers) w.join();
     rt::closeJournal();
-    const auto lines = readLines(path);
+    const auto lines = testsupport::JournalReader(path).lines();
     ASSERT_EQ(lines.size(), 800u);
     for (const auto& l : lines) {
         ASSERT_EQ(l.front(), '{');
@@ -97,7 +88,7 @@ TEST_F(Journal, AThreadsStartComesBeforeAnythingTheThreadJournals) {
         started.push_back(rt::startThread([] { rt::journal("WORK"); }, 0, "WORKER"));
     ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
     rt::closeJournal();
-    const auto lines = readLines(path);
+    const auto lines = testsupport::JournalReader(path).lines();
     ASSERT_EQ(lines.size(), 2u * kStarts);
     for (const rt::ThreadNumber n : started) {
         ASSERT_NE(n, 0);
@@ -132,30 +123,27 @@ TEST_F(Journal, AFailedWriteIsReportedOnce) {
 // so that the limit stays there.
 TEST_F(Journal, AWriteCutShortLeavesOnlyWholeLines) {
     constexpr rlim_t kLimit = 1000;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{kLimit, kLimit};
-        int failures = 0;
-        if (::setrlimit(RLIMIT_FSIZE, &limit) == 0 && rt::openJournal(path)) {
-            rt::setJournalFailureHandler([&](const std::string&) { ++failures; });
-            for (int line = 0; line < 100; ++line)
-                rt::journal("NOTIFY", {{"code", line}, {"text", std::string(37, 'x')}});
-            rt::closeJournal();
-        }
-        ::_exit(failures == 1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failure was not reported once";
+    testsupport::ChildProcess child(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{kLimit, kLimit};
+            int failures = 0;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) == 0 && rt::openJournal(path)) {
+                rt::setJournalFailureHandler([&](const std::string&) { ++failures; });
+                for (int line = 0; line < 100; ++line)
+                    rt::journal("NOTIFY", {{"code", line}, {"text", std::string(37, 'x')}});
+                rt::closeJournal();
+            }
+            return failures == 1 ? 0 : 1;
+        },
+        "the journal's writer", {.timeout = std::chrono::seconds(30)});
+    EXPECT_EQ(child.finish().exit, 0) << "the failure was not reported once";
     std::ifstream in(path, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(bytes.empty());
     EXPECT_LE(bytes.size(), kLimit);
     EXPECT_EQ(bytes.back(), '\n');
-    const auto lines = readLines(path);
+    const auto lines = testsupport::JournalReader(path).lines();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_EQ(lines[i].back(), '}') << "line " << i;
         EXPECT_NE(lines[i].find("\"code\":" + std::to_string(i) + ","), std::string::npos)

@@ -16,6 +16,7 @@
 #include "TempFolder.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
+#include "testsupport/JournalReader.h"
 
 namespace koblib {
 namespace {
@@ -40,7 +41,7 @@ class AdminToolTest : public ::testing::Test {
     }
     std::string listed() { return admin({"list"}).out; }
 
-    testing::TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     std::string path_ = folder_ / "koblib.sqlite";
 };
 
@@ -224,13 +225,7 @@ TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
     ASSERT_EQ(journaled({"list"}).status, 0);
     ASSERT_EQ(journaled({"add-user", "o'brien; --", "G"}).status, 0);
     ASSERT_EQ(journaled({"add-group", "GRUPO"}).status, 1);
-    const std::string lines = testing::contentsOf(journal);
-    std::vector<std::string> entries;
-    for (std::size_t at = 0; (at = lines.find("\"entry\":", at)) != std::string::npos;) {
-        const std::size_t end = lines.find('\n', at);
-        entries.push_back(lines.substr(at, end - at - 1));
-        at = end;
-    }
+    const auto entries = testsupport::JournalReader(journal).entries();
     const std::string store = R"("store":)" + rt::jsonQuote(path_);
     EXPECT_THAT(
         entries,
@@ -268,7 +263,7 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
     };
     for (const auto& [bad, says] : cases) {
         SCOPED_TRACE(testing::nameOf(bad));
-        testing::TempFolder folder;
+        testsupport::TemporaryFolder folder;
         const std::string path = folder / "koblib.sqlite";
         testing::makeBadFile(bad, path);
         const std::string bytes = testing::contentsOf(path);
@@ -287,7 +282,7 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
 }
 
 TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows) {
-    testing::TempFolder folder;
+    testsupport::TemporaryFolder folder;
     const std::string journal = folder / "journal.jsonl";
     const std::string uri = "postgresql://desk:s3cret@127.0.0.1:1/koblib";
     for (const std::vector<std::string>& command :

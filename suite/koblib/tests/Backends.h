@@ -54,7 +54,7 @@ class BackendStore {
 
   private:
     Backend backend_;
-    TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     std::unique_ptr<TestDatabase> database_;
     std::string location_;
 };

@@ -229,7 +229,7 @@ TEST_P(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
 
 TEST_P(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) {
     // A file that is no store, or a server nobody answers at.
-    testing::TempFolder folder;
+    testsupport::TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     const bool file = GetParam() == testing::Backend::Sqlite;
     if (file) testing::writeFile(path, "not a store");

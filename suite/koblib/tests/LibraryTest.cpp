@@ -86,7 +86,7 @@ class LibraryTest : public ::testing::Test {
 
     std::string defaultStore() const { return folder_ / "data/tezra/koblib.sqlite"; }
 
-    testing::TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     testing::Environment environment_;
     const std::string app_ = "TEZRA       ";
     const std::string menu_ = "Tezra:TreeApp";

@@ -117,7 +117,7 @@ class LoopTest : public ::testing::Test {
         return nullptr;
     }
 
-    testing::TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     testing::Environment environment_;
     std::string path_ = folder_ / "koblib.sqlite";
     rt::HeadlessBackend backend_;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 #include "Names.h"
 #include "PgPool.h"
@@ -18,6 +17,7 @@
 #include "StoreLocation.h"
 #include "StoreSettings.h"
 #include "kvor.h"
+#include "testsupport/TimedWait.h"
 
 namespace koblib {
 namespace {
@@ -91,11 +91,10 @@ TEST(PgRestartTest, AStoppedServerFailsClosedSayingWhyOnceAndIsUsedAgainWhenBack
     ASSERT_TRUE(back.ok()) << back.failure().reason;
     EXPECT_TRUE(back.value()->run("SELECT 1", {}, "asking").ok());
     // Security's pool tries again once its back-off is over.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     int answer = 0;
-    while ((answer = security.verify("Tezra:TreeApp", "TEZRA", "ana")) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(testsupport::pollFor(std::chrono::seconds(15), "security to answer again", [&] {
+        return (answer = security.verify("Tezra:TreeApp", "TEZRA", "ana")) != 0;
+    }));
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
 }

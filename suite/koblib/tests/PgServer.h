@@ -14,6 +14,7 @@
 #include <string>
 
 #include "PgSession.h"
+#include "testsupport/ChildProcess.h"
 
 namespace koblib::testing {
 
@@ -32,7 +33,11 @@ inline std::string restartServerUri() {
 inline bool controlServer(const std::string& action) {
     const char* control = std::getenv("KOBLIB_TEST_PG_CTL");
     if (!control) return false;
-    return std::system((std::string(control) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+    // The server started keeps the shell's output, so it gets none.
+    return testsupport::ChildProcess::run(
+               {"/bin/sh", "-c", std::string(control) + " " + action + " >/dev/null 2>&1"},
+               {.timeout = std::chrono::seconds(120)})
+               .exit == 0;
 }
 
 // A loopback port nothing listens on: bound, then let go.

@@ -7,6 +7,7 @@
 #include "PgServer.h"
 #include "PgSession.h"
 #include "runtime/Text.h"
+#include "testsupport/ScopedEnvironment.h"
 
 namespace koblib {
 namespace {
@@ -121,16 +122,9 @@ TEST(PgSessionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) {
     EXPECT_EQ(wrong.failure().reason.find("not-the-secret"), std::string::npos);
     EXPECT_TRUE(PgSession::open(asDesk("desk-secret"), {}).ok());
 
-    const char* before = std::getenv("PGPASSWORD");
-    const std::optional<std::string> saved =
-        before ? std::optional<std::string>(before) : std::nullopt;
-    ::setenv("PGPASSWORD", "desk-secret", 1);
-    const bool fromEnvironment = PgSession::open(asDesk(""), {}).ok();
-    if (saved)
-        ::setenv("PGPASSWORD", saved->c_str(), 1);
-    else
-        ::unsetenv("PGPASSWORD");
-    EXPECT_TRUE(fromEnvironment);
+    testsupport::ScopedEnvironment environment;
+    environment.set("PGPASSWORD", "desk-secret");
+    EXPECT_TRUE(PgSession::open(asDesk(""), {}).ok());
 }
 
 TEST(PgSessionTest, AMalformedUriFailsWithoutQuotingIt) {

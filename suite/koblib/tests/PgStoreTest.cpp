@@ -67,7 +67,7 @@ class PgStoreTest : public ::testing::Test {
         fill(*pg_);
     }
 
-    testing::TempFolder folder_;
+    testsupport::TemporaryFolder folder_;
     std::unique_ptr<testing::TestDatabase> database_;
     std::unique_ptr<SqliteStore> sqlite_;
     std::unique_ptr<PgStore> pg_;

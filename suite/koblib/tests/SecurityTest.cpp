@@ -25,7 +25,7 @@ namespace {
 
 using testing::BadFile;
 using ::testing::ElementsAre;
-using testing::TempFolder;
+using testsupport::TemporaryFolder;
 
 using namespace std::string_literals;
 
@@ -300,7 +300,7 @@ TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(caseName(c));
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder / "koblib.sqlite";
         Security security(named(path));
         if (c.breakage == Breakage::RemovedWhileOpen) {
@@ -359,7 +359,7 @@ TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {
 }
 
 TEST(SecurityReopenTest, ANamedStoreThatAppearsLaterIsUsed) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     Security security(named(path));
     ::testing::internal::CaptureStderr();
@@ -371,7 +371,7 @@ TEST(SecurityReopenTest, ANamedStoreThatAppearsLaterIsUsed) {
 
 // The call that finds the file replaced refuses; the next one reads the new file.
 TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     {
         auto store = testing::newStore(path);
@@ -401,7 +401,7 @@ TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
 // WAL mode); one holding it exclusively past the timeout does: refused for
 // now, and answered again once the lock goes.
 TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     ASSERT_TRUE(testing::newStore(path)->grant({}, {true, true, true, false}).ok());
     sqlite3* other = nullptr;
@@ -430,7 +430,7 @@ TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
 }
 
 TEST(SecurityDefaultStoreTest, CreatedOnceOnFirstUseAndNeverAgain) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "data/tezra/koblib.sqlite";
     Security security(testing::storeSettings(path, 1000, StoreOrigin::Default));
     EXPECT_FALSE(std::filesystem::exists(path));  // nothing happens before the first call

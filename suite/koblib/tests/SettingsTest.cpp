@@ -9,7 +9,7 @@
 namespace koblib {
 namespace {
 
-using testing::TempFolder;
+using testsupport::TemporaryFolder;
 
 struct Case {
     const char* name;
@@ -69,7 +69,7 @@ TEST(SettingsTest, TheStoreAndTheTimeoutComeFromTheEnvironmentThenTheIniFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string root = folder.path().string();
         testing::Environment environment;
         for (const auto& [name, value] : c.environment) environment.set(name, expand(value, root));
@@ -126,7 +126,7 @@ TEST(SettingsTest, TheServerPoolAndTimeoutsComeFromTheEnvironmentThenTheIniFile)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
-        TempFolder folder;
+        TemporaryFolder folder;
         testing::Environment environment;
         environment.set("HOME", folder / "home");
         for (const auto& [name, value] : k.environment) environment.set(name, value);
@@ -143,7 +143,7 @@ TEST(SettingsTest, TheServerPoolAndTimeoutsComeFromTheEnvironmentThenTheIniFile)
 }
 
 TEST(SettingsTest, TheXdgConfigFolderHoldsTheIniFile) {
-    TempFolder folder;
+    TemporaryFolder folder;
     testing::Environment environment;
     environment.set("HOME", folder / "home");
     environment.set("XDG_CONFIG_HOME", folder / "config");

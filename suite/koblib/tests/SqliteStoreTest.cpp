@@ -12,7 +12,7 @@ namespace koblib {
 namespace {
 
 using testing::BadFile;
-using testing::TempFolder;
+using testsupport::TemporaryFolder;
 
 std::int64_t pragma(const std::string& path, const char* name) {
     sqlite3* db = nullptr;
@@ -27,7 +27,7 @@ std::int64_t pragma(const std::string& path, const char* name) {
 }
 
 TEST(SqliteStoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "nested/folders/koblib.sqlite";
     ASSERT_TRUE(SqliteStore::create(path, Contents::Empty).ok());
     // Written aside and linked into place: nothing else is left in the folder.
@@ -44,7 +44,7 @@ TEST(SqliteStoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
 }
 
 TEST(SqliteStoreTest, CreatingOverAnExistingFileLeavesItAlone) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     testing::writeFile(path, "someone else's");
     const auto made = SqliteStore::create(path, Contents::DemoDefaults);
@@ -65,7 +65,7 @@ TEST(SqliteStoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
     };
     for (const auto& [bad, kind] : cases) {
         SCOPED_TRACE(testing::nameOf(bad));
-        TempFolder folder;
+        TemporaryFolder folder;
         const std::string path = folder / "koblib.sqlite";
         testing::makeBadFile(bad, path);
         const bool existed = std::filesystem::exists(path);
@@ -82,14 +82,14 @@ TEST(SqliteStoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
 }
 
 TEST(SqliteStoreTest, AFolderIsNotAStore) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const auto opened = SqliteStore::open(folder.path().string(), Opening::CreateIfMissing, 100);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.failure().kind, FailureKind::NotADatabase);
 }
 
 TEST(SqliteStoreTest, TheFileIsCheckedAgainstTheOneOpened) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     auto store = testing::newStore(path);
     ASSERT_NE(store, nullptr);
@@ -109,7 +109,7 @@ TEST(SqliteStoreTest, TheFileIsCheckedAgainstTheOneOpened) {
 }
 
 TEST(SqliteStoreTest, ControlSettingsAreTwoCharacters) {
-    TempFolder folder;
+    TemporaryFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->addGroup("ADM", "").ok());
@@ -158,8 +158,8 @@ void writeSchemaOneStore(const std::string& path) {
     )sql") + testing::kSchemaOneRows);
 }
 
-TEST(SqliteMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
-    TempFolder folder;
+TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     writeSchemaOneStore(path);
     auto store = testing::openStore(path);
@@ -174,7 +174,7 @@ TEST(SqliteMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
 }
 
 TEST(SqliteStoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
-    TempFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     {
         auto old = testing::newStore(path);
@@ -194,7 +194,7 @@ TEST(SqliteStoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
 
 // Each kind of name fits up to its width and is refused past it, never cut.
 TEST(SqliteStoreTest, NamesLongerThanTheirFieldsAreRefused) {
-    TempFolder folder;
+    TemporaryFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
     ASSERT_TRUE(store->addGroup("G", "").ok());
@@ -243,7 +243,7 @@ namespace {
 
 // Each security call is one query that searches indexes: none reads a whole table.
 TEST(SqliteStoreTest, TheSecurityQueriesSearchIndexes) {
-    TempFolder folder;
+    TemporaryFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
     const auto plans = store->queryPlansForTesting();

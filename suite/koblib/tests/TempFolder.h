@@ -1,43 +1,19 @@
 #pragma once
 
-// A folder of its own for each test, removed afterwards, and the kinds of
-// file a store can be found as.
+// Store files read, written and spoilt as another program would, and the
+// kinds of file a store can be found as.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "SqliteStore.h"
+#include "testsupport/TemporaryFolder.h"
 
 namespace koblib::testing {
-
-class TempFolder {
-  public:
-    TempFolder() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = std::filesystem::path(::testing::TempDir()) /
-                ("koblib." + name + "." + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline std::string contentsOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

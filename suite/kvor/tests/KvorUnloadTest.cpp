@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "classlib/FileManager.h"
+#include "testsupport/TimedWait.h"
 
 namespace {
 
@@ -62,11 +63,13 @@ TEST(KvorUnloadTest, UnloadWhileAnotherThreadHoldsItsCopy) {
         std::unique_lock lock(mutex);
         holding = true;
         changed.notify_all();
-        changed.wait(lock, [&] { return unloaded; });
+        EXPECT_TRUE(testsupport::waitFor(changed, lock, std::chrono::seconds(10),
+                                         "the library to be unloaded", [&] { return unloaded; }));
     });
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding; }));
+        ASSERT_TRUE(testsupport::waitFor(changed, lock, std::chrono::seconds(10),
+                                         "the holder to take its copy", [&] { return holding; }));
     }
     EXPECT_EQ(dlclose(l.handle), 0);
     EXPECT_FALSE(stillLoaded());

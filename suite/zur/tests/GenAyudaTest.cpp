@@ -24,6 +24,8 @@
 #include "runtime/Text.h"
 #include "suite/testing/JournalFile.h"
 #include "suite/testing/ScriptedProcedure.h"
+#include "testsupport/ScopedEnvironment.h"
+#include "testsupport/TemporaryFolder.h"
 #include "zur.h"
 
 namespace {
@@ -238,28 +240,10 @@ std::vector<std::string> filesIn(const fs::path& folder) {
 class GenAyuda : public ::testing::Test {
   protected:
     void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = fs::path(::testing::TempDir()) /
-                ("zur." + std::string(test->name()) + "." + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-        for (const char* name : {"ZUR_HELP_DIR", "XDG_DATA_HOME", "HOME"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("ZUR_HELP_DIR", help().c_str(), 1);
+        environment_.set("ZUR_HELP_DIR", help());
         ASSERT_TRUE(journal_.opened());
     }
-    void TearDown() override {
-        ZUR_KILL();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        fs::remove_all(root_);
-    }
+    void TearDown() override { ZUR_KILL(); }
 
     fs::path help() const { return root_ / "help"; }
 
@@ -298,11 +282,13 @@ class GenAyuda : public ::testing::Test {
         return page;
     }
 
-    fs::path root_;
+    testsupport::TemporaryFolder folder_;
+    const fs::path root_ = folder_.path();
     JournalFile journal_;
 
   private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    // The cases set these as they need; the old values come back after.
+    testsupport::ScopedEnvironment environment_{"ZUR_HELP_DIR", "XDG_DATA_HOME", "HOME"};
 };
 
 TEST_F(GenAyuda, DocumentsTheFullMenuAndSaysWhereItWent) {

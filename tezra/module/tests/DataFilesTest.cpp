@@ -9,6 +9,7 @@
 
 #include "ModuleFixture.h"
 #include "classlib/FileManager.h"
+#include "testsupport/TimedWait.h"
 #include "tezra.h"
 
 namespace {
@@ -63,22 +64,24 @@ TEST_F(ModuleTest, AFileWithoutAManagerIsSkippedAndTheRestBound) {
 TEST_F(ModuleTest, OtherThreadsCopiesAreLeftUnbound) {
     std::mutex mutex;
     std::condition_variable changed;
-    bool made = false, initialised = false, otherTimedOut = false;
+    bool made = false, initialised = false;
     std::vector<std::string> boundElsewhere;
     std::thread other([&] {
         for (const auto& label : fileLabels()) fakes::fileManager(label);
         std::unique_lock lock(mutex);
         made = true;
         changed.notify_all();
-        otherTimedOut =
-            !changed.wait_for(lock, std::chrono::seconds(10), [&] { return initialised; });
+        EXPECT_TRUE(testsupport::waitFor(changed, lock, std::chrono::seconds(10),
+                                         "TEZRA_INIT on the test's thread",
+                                         [&] { return initialised; }));
         for (const auto& label : fileLabels())
             if (fakes::fileManager(label)->Errors() != nullptr) boundElsewhere.push_back(label);
     });
-    bool otherMade;
+    ::testing::AssertionResult otherMade = ::testing::AssertionFailure();
     {
         std::unique_lock lock(mutex);
-        otherMade = changed.wait_for(lock, std::chrono::seconds(10), [&] { return made; });
+        otherMade = testsupport::waitFor(changed, lock, std::chrono::seconds(10),
+                                         "the other thread's copies", [&] { return made; });
     }
     EXPECT_TRUE(otherMade);
     if (otherMade) TEZRA_INIT(&hostErrors, nullptr);
@@ -88,7 +91,6 @@ TEST_F(ModuleTest, OtherThreadsCopiesAreLeftUnbound) {
     }
     changed.notify_all();
     other.join();
-    EXPECT_FALSE(otherTimedOut);
     EXPECT_THAT(boundElsewhere, ::testing::IsEmpty());
     EXPECT_EQ(bindings().size(), 350u);
 }

@@ -4,15 +4,14 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "classlib/ErrorClass.h"
 #include "classlib/INIClass.h"
+#include "testsupport/TemporaryHome.h"
 #include "tezra_testing.h"
 
 namespace {
@@ -59,19 +58,13 @@ Function entry(void* library, const char* name) {
 
 class TezraLibraryTest : public ::testing::Test {
   protected:
-    // Keeps the neighbours' own files (KOBLIB's store among them) out of the
-    // home folder of whoever runs the tests.
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("tezra_library_test_" + std::to_string(getpid()));
-        std::filesystem::create_directories(home_);
-        setenv("XDG_DATA_HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
         for (const auto& path : neighbourPaths()) ASSERT_FALSE(loaded(path)) << path;
     }
-    void TearDown() override { std::filesystem::remove_all(home_); }
 
-    std::filesystem::path home_;
+    // Keeps the neighbours' own files (KOBLIB's store among them) out of the
+    // home folder of whoever runs the tests.
+    testsupport::TemporaryHome home_{testsupport::HomeFor::ThisProcess};
 };
 
 TEST_F(TezraLibraryTest, LoadHookRunsOnDlopenAndUnloadHookOnDlclose) {

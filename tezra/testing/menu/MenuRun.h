@@ -3,10 +3,6 @@
 // Runs the whole menu procedure on the headless backend with a script, and
 // reads back what the person saw and what the journal recorded.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +10,8 @@
 #include "MenuFixture.h"
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
+#include "testsupport/JournalReader.h"
+#include "testsupport/TemporaryFolder.h"
 #include "tezra.h"
 
 namespace menutest {
@@ -22,14 +20,13 @@ class MenuRun : public MenuFixture {
   protected:
     void SetUp() override {
         MenuFixture::SetUp();
-        journalPath = ::testing::TempDir() + "menu-journal-" + std::to_string(getpid()) + ".jsonl";
         restartJournal();
         notifications();
     }
     void TearDown() override {
-        rt::waitForThreads(std::chrono::seconds(5));
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(5)))
+            << "the menu's threads did not end";
         rt::closeJournal();
-        std::remove(journalPath.c_str());
         MenuFixture::TearDown();
     }
 
@@ -43,7 +40,8 @@ class MenuRun : public MenuFixture {
     void then(std::function<void(rt::HeadlessUser&)> step) { backend.then(std::move(step)); }
     void run() {
         TEZRA_TREEAPP();
-        rt::waitForThreads(std::chrono::seconds(5));
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(5)))
+            << "the menu's threads did not end";
     }
     // Runs the menu on a thread the runtime starts, as a host runs later
     // menus, and waits for it and what it started; answers its number.
@@ -55,12 +53,7 @@ class MenuRun : public MenuFixture {
     }
 
     Lines journalLines(std::string_view entry) const {
-        std::ifstream in(journalPath);
-        Lines out;
-        const std::string tag = "\"entry\":\"" + std::string(entry) + "\"";
-        for (std::string l; std::getline(in, l);)
-            if (l.find(tag) != std::string::npos) out.push_back(l);
-        return out;
+        return testsupport::JournalReader(journalPath).linesOf(entry);
     }
 
     std::vector<rt::Notification> notifications() {
@@ -74,7 +67,8 @@ class MenuRun : public MenuFixture {
         return all.empty() ? nullptr : all.front();
     }
 
-    std::string journalPath;
+    testsupport::TemporaryFolder folder;
+    std::string journalPath = folder / "journal.jsonl";
 };
 
 }  // namespace menutest

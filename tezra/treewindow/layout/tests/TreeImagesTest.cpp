@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +8,8 @@
 #include <vector>
 
 #include "IconFile.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/TemporaryFolder.h"
 #include "treewindow/layout/TreeWindowLayout.h"
 
 namespace {
@@ -43,28 +42,11 @@ std::vector<char> bytesOf(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A fresh empty folder, removed at the end of the test.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tree_images_XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-int runGenerator(const std::string& arguments) {
-    const std::string command =
-        std::string("'") + TEZRA_IMAGE_GENERATOR + "' " + arguments + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The generator's exit status; what it says is left out.
+int runGenerator(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{TEZRA_IMAGE_GENERATOR};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return testsupport::ChildProcess::run(argv).exit;
 }
 
 struct IconCase {
@@ -156,10 +138,9 @@ TEST(TreeImages, CursorIsAnOutlinedHandWithItsHotSpotAtTheFingertip) {
 }
 
 TEST(TreeImages, GeneratorReproducesTheCommittedFiles) {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    testsupport::TemporaryFolder folder;
     const auto out = folder.path() / "images";  // created by the generator
-    ASSERT_EQ(runGenerator("'" + out.string() + "'"), 0);
+    ASSERT_EQ(runGenerator({out.string()}), 0);
     for (const char* file : kFiles) {
         SCOPED_TRACE(file);
         const auto made = bytesOf(out / file);
@@ -169,12 +150,11 @@ TEST(TreeImages, GeneratorReproducesTheCommittedFiles) {
 }
 
 TEST(TreeImages, GeneratorFailsWithoutAUsableFolder) {
-    TempFolder folder;
-    ASSERT_FALSE(folder.path().empty());
+    testsupport::TemporaryFolder folder;
     const auto plainFile = folder.path() / "file";
     std::ofstream(plainFile) << "x";
-    EXPECT_NE(runGenerator(""), 0);
-    EXPECT_NE(runGenerator("'" + (plainFile / "images").string() + "'"), 0);
+    EXPECT_NE(runGenerator({}), 0);
+    EXPECT_NE(runGenerator({(plainFile / "images").string()}), 0);
 }
 
 TEST(TreeImages, BuildCopiesTheImagesBesideThePrograms) {
