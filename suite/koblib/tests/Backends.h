@@ -12,7 +12,7 @@
 #include "PgServer.h"
 #include "PgStore.h"
 #include "SqliteStore.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 
 namespace koblib::testing {
 

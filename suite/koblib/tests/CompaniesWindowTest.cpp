@@ -6,8 +6,8 @@
 
 #include "Backends.h"
 #include "CompaniesWindow.h"
+#include "StoreFiles.h"
 #include "StoreSettings.h"
-#include "TempFolder.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 

@@ -9,8 +9,8 @@
 
 #include "Backends.h"
 #include "DefinitionWindow.h"
+#include "StoreFiles.h"
 #include "StoreSettings.h"
-#include "TempFolder.h"
 #include "runtime/HeadlessBackend.h"
 #include "suite/testing/JournalFile.h"
 

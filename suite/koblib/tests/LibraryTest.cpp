@@ -14,7 +14,7 @@
 #include "Environment.h"
 #include "PgServer.h"
 #include "PgStore.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 #include "koblib.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"

@@ -12,7 +12,7 @@
 
 #include "AdminRun.h"
 #include "Environment.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 #include "koblib.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"

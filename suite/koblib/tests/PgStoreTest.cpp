@@ -9,7 +9,7 @@
 #include "PgServer.h"
 #include "PgStore.h"
 #include "SqliteStore.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 
 namespace koblib {
 namespace {

@@ -14,8 +14,8 @@
 
 #include "Backends.h"
 #include "Security.h"
+#include "StoreFiles.h"
 #include "StoreSettings.h"
-#include "TempFolder.h"
 #include "koblib.h"
 #include "kvor.h"
 #include "suite/testing/JournalFile.h"

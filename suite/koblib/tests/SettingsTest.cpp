@@ -4,7 +4,7 @@
 
 #include "Environment.h"
 #include "Settings.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 
 namespace koblib {
 namespace {

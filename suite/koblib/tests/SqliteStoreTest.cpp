@@ -6,7 +6,7 @@
 
 #include "SchemaOne.h"
 #include "SqliteStore.h"
-#include "TempFolder.h"
+#include "StoreFiles.h"
 
 namespace koblib {
 namespace {
