@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "FuzzSupport.h"
-#include "interaction/Search.h"
+#include "ProcedureData.h"
+#include "Search.h"
+#include "TreeWindow.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Text.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

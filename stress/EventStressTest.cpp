@@ -25,16 +25,16 @@
 #include <thread>
 #include <vector>
 
+#include "Controls.h"
+#include "ProcedureData.h"
 #include "StressCounts.h"
+#include "TreeMenuWindow.h"
+#include "TreeWindow.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
 #include "testing/Fakes.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeMenuWindow.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Controls.h"
 #include "LoadedMenu.h"
 #include "ResidentMemory.h"
 #include "StressCounts.h"
@@ -21,7 +22,6 @@
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

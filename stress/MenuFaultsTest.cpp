@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "LoadedMenu.h"
 #include "TemporaryHome.h"
 #include "classlib/ErrorClass.h"
@@ -21,7 +22,6 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "LargePgStore.h"
 #include "LargeStore.h"
 #include "classlib/ErrorClass.h"
@@ -40,7 +41,6 @@
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

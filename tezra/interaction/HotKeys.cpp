@@ -1,13 +1,13 @@
-#include "interaction/HotKeys.h"
+#include "HotKeys.h"
 
 #include <string>
 
+#include "ProcedureData.h"
 #include "classlib/WindowManager.h"
 #include "components/Globals.h"
 #include "components/Security.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
-#include "treewindow/ProcedureData.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "interaction/Launch.h"
+#include "Launch.h"
 
+#include "ProcedureData.h"
 #include "components/Globals.h"
 #include "components/Procedures.h"
 #include "runtime/Thread.h"
-#include "treewindow/ProcedureData.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "interaction/Search.h"
+#include "Search.h"
 
 #include <array>
 
-#include "menutree/MenuEntry.h"
+#include "Controls.h"
+#include "MenuEntry.h"
+#include "ProcedureData.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // The three event handlers of the tree window's manager.
 
+#include "Controls.h"
+#include "HotKeys.h"
+#include "Launch.h"
+#include "MenuTree.h"
+#include "ProcedureData.h"
+#include "Search.h"
+#include "TreeMenuWindow.h"
 #include "components/Globals.h"
 #include "components/Procedures.h"
-#include "interaction/HotKeys.h"
-#include "interaction/Launch.h"
-#include "interaction/Search.h"
-#include "menutree/MenuTree.h"
 #include "runtime/Thread.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeMenuWindow.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

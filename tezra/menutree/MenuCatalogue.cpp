@@ -1,9 +1,9 @@
 #include <cstdio>
 
+#include "MenuTree.h"
+#include "ProcedureData.h"
 #include "components/Globals.h"
 #include "components/Security.h"
-#include "menutree/MenuTree.h"
-#include "treewindow/ProcedureData.h"
 
 namespace {
 

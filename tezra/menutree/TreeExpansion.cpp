@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "menutree/MenuTree.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/layout/Controls.h"
+#include "Controls.h"
+#include "MenuTree.h"
+#include "ProcedureData.h"
 
 // The passes read and write LEVEL in place: each row's other bytes are never
 // touched, so copying whole rows through the buffer, as a load and write back

@@ -1,8 +1,8 @@
-#include "treewindow/ControlSecurity.h"
+#include "ControlSecurity.h"
 
+#include "Controls.h"
+#include "ProcedureData.h"
 #include "components/Security.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "MenuEntry.h"
 #include "classlib/ToolbarClass.h"
-#include "menutree/MenuEntry.h"
 #include "runtime/Queue.h"
 #include "runtime/Text.h"
 #include "runtime/Window.h"

@@ -2,11 +2,11 @@
 
 #include <memory>
 
+#include "ProcedureData.h"
+#include "TreeMenuWindow.h"
+#include "TreeWindow.h"
 #include "components/Globals.h"
 #include "tezra.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeMenuWindow.h"
-#include "treewindow/TreeWindow.h"
 
 extern "C" void TEZRA_TREEAPP() {
     auto data = std::make_unique<ProcedureData>();

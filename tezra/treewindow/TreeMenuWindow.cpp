@@ -1,14 +1,14 @@
-#include "treewindow/TreeMenuWindow.h"
+#include "TreeMenuWindow.h"
 
+#include "ControlSecurity.h"
+#include "Controls.h"
+#include "MenuTree.h"
+#include "ProcedureData.h"
 #include "classlib/ErrorClass.h"
 #include "components/Globals.h"
 #include "components/Security.h"
-#include "menutree/MenuTree.h"
 #include "module/ModuleState.h"
 #include "runtime/Thread.h"
-#include "treewindow/ControlSecurity.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 constexpr const char* kMenuProcedure = "Tezra:TreeApp";

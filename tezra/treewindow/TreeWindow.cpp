@@ -1,8 +1,8 @@
-#include "treewindow/TreeWindow.h"
+#include "TreeWindow.h"
 
-#include "treewindow/ProcedureData.h"
-#include "treewindow/layout/Controls.h"
-#include "treewindow/layout/TreeWindowLayout.h"
+#include "Controls.h"
+#include "ProcedureData.h"
+#include "TreeWindowLayout.h"
 
 std::unique_ptr<rt::Window> CreateTreeWindow(ProcedureData& data) {
     auto window = std::make_unique<rt::Window>(TreeWindowLayout());

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <iostream>
 
+#include "Controls.h"
 #include "HostApp.h"
 #include "HostFrame.h"
 #include "runtime/Event.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Controls.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "qt/QtBackend.h"
@@ -21,7 +22,6 @@
 #include "runtime/Window.h"
 #include "testing/Fakes.h"
 #include "tezra.h"
-#include "treewindow/layout/Controls.h"
 
 namespace {
 

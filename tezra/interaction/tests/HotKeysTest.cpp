@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ControlSecurity.h"
+#include "HotKeys.h"
 #include "MenuRun.h"
 #include "classlib/WindowManager.h"
-#include "interaction/HotKeys.h"
-#include "treewindow/ControlSecurity.h"
 
 namespace {
 

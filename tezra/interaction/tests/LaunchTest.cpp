@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Launch.h"
 #include "MenuRun.h"
-#include "interaction/Launch.h"
 
 namespace {
 

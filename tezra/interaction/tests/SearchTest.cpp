@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MenuRun.h"
-#include "interaction/Search.h"
+#include "Search.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "MenuFixture.h"
-#include "menutree/MenuTree.h"
+#include "MenuTree.h"
 
 namespace {
 

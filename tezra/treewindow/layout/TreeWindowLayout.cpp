@@ -1,8 +1,8 @@
-#include "treewindow/layout/TreeWindowLayout.h"
+#include "TreeWindowLayout.h"
 
 #include <utility>
 
-#include "treewindow/layout/Controls.h"
+#include "Controls.h"
 
 namespace {
 

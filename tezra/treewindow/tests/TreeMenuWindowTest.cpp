@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ControlSecurity.h"
 #include "MenuRun.h"
+#include "TreeMenuWindow.h"
 #include "classlib/ErrorClass.h"
 #include "module/ModuleState.h"
 #include "runtime/Thread.h"
-#include "treewindow/ControlSecurity.h"
-#include "treewindow/TreeMenuWindow.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "IconFile.h"
-#include "treewindow/layout/TreeWindowLayout.h"
+#include "TreeWindowLayout.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "Controls.h"
+#include "TreeWindowLayout.h"
 #include "runtime/Layout.h"
-#include "treewindow/layout/Controls.h"
-#include "treewindow/layout/TreeWindowLayout.h"
 
 namespace {
 
