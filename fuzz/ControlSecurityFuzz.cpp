@@ -13,13 +13,13 @@
 #include <string>
 
 #include "ControlSecurity.h"
-#include "Controls.h"
 #include "FuzzSupport.h"
 #include "ProcedureData.h"
 #include "TreeWindow.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
+#include "tezra_protocol.h"
 
 namespace {
 

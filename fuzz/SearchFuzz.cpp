@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
 #include "FuzzSupport.h"
 #include "ProcedureData.h"
 #include "Search.h"
@@ -19,6 +18,7 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Text.h"
+#include "tezra_protocol.h"
 
 namespace {
 

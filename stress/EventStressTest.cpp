@@ -25,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "Controls.h"
 #include "ProcedureData.h"
 #include "StressCounts.h"
 #include "TreeMenuWindow.h"
@@ -35,12 +34,13 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
 #include "testing/Fakes.h"
+#include "tezra_protocol.h"
 
 namespace {
 
 constexpr int kSenders = 8;
-constexpr int kShowWindow = 99999;
-constexpr int kBringBack = 1024;
+constexpr int kShowWindow = tezra::kShowMenuEvent;
+constexpr int kBringBack = tezra::kBringBackMenuEvent;
 // Each sender's last event, after all its numbered ones; it carries how many
 // it posted.
 constexpr int kSenderDone = 2000;

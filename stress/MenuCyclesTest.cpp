@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "Controls.h"
 #include "LoadedMenu.h"
 #include "ResidentMemory.h"
 #include "StressCounts.h"
@@ -22,6 +21,7 @@
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
 #include "LoadedMenu.h"
 #include "TemporaryHome.h"
 #include "classlib/ErrorClass.h"
@@ -22,6 +21,7 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Journal.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
 namespace {
 

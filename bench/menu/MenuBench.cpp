@@ -14,7 +14,6 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
 #include "MenuTree.h"
 #include "ProcedureData.h"
 #include "Search.h"
@@ -25,6 +24,7 @@
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -32,7 +32,6 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
 #include "LargePgStore.h"
 #include "LargeStore.h"
 #include "classlib/ErrorClass.h"
@@ -41,6 +40,7 @@
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "ControlSecurity.h"
 
-#include "Controls.h"
 #include "ProcedureData.h"
 #include "components/Security.h"
+#include "tezra_protocol.h"
 
 namespace {
 
@@ -20,14 +20,14 @@ constexpr Guarded kGuarded[] = {
 
 void ApplyControlSecurity(ProcedureData& data, std::uint8_t request) {
     data.KOBQUEUECTL.empty();
-    data.controlSecurity.set(components::procedureSecurity("Tezra:TreeApp").substr(0, 1));
+    data.controlSecurity.set(components::procedureSecurity(tezra::kMenuProcedure).substr(0, 1));
     for (const auto& g : kGuarded) {
         data.KOBQUEUECTL.buffer().NOMBRECONTROL.set(g.name);
         data.KOBQUEUECTL.append();
         if (data.controlSecurity.at(1) != '1') continue;
 
         // Missing characters count as blanks; extra ones are ignored.
-        data.SCC.set(components::controlSecurity(g.name, "Tezra:TreeApp").substr(0, 2));
+        data.SCC.set(components::controlSecurity(g.name, tezra::kMenuProcedure).substr(0, 2));
         const char noejec = data.SCC.at(1), ver = data.SCC.at(2);
         if (noejec == '1') {
             if (ver == 'D' || ver == 'd')

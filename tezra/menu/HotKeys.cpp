@@ -8,10 +8,11 @@
 #include "components/Security.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
+#include "tezra_protocol.h"
 
 namespace {
 
-constexpr const char* kMenuProcedure = "Tezra:TreeApp";
+using tezra::kMenuProcedure;
 
 void recordMenuProcedure(ProcedureData& data) {
     data.underscoreName.set(kMenuProcedure);
@@ -24,9 +25,11 @@ void recordMenuProcedure(ProcedureData& data) {
 std::uint8_t defineSecurity(ProcedureData& data, std::uint8_t baseResult) {
     const std::string caption =
         "TEZRA VERSION " + std::string(components::kobCnfopcion().trimmed());
-    const rt::Button answer = rt::messageBox(
-        data.window, "Define Seguridad en TEZRA| para el Procedimiento :| ? Tezra:TreeApp", caption,
-        rt::Icon::Exclamation, rt::kButtonYes | rt::kButtonCancel, rt::kButtonCancel, 2);
+    const std::string text =
+        "Define Seguridad en TEZRA| para el Procedimiento :| ? " + std::string(kMenuProcedure);
+    const rt::Button answer =
+        rt::messageBox(data.window, text, caption, rt::Icon::Exclamation,
+                       rt::kButtonYes | rt::kButtonCancel, rt::kButtonCancel, 2);
     if (answer != rt::kButtonYes) return level::kNotify;
     components::setKobProceso(kMenuProcedure);
     if (!components::verify("KOB045")) return level::kNotify;

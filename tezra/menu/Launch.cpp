@@ -4,11 +4,11 @@
 #include "components/Globals.h"
 #include "components/Procedures.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
 namespace {
 
-constexpr rt::ThreadNumber kApplicationThread = 1;
-constexpr const char* kMenuProcedure = "Tezra:TreeApp";
+using tezra::kMenuProcedure;
 
 // A field matches a name when, without trailing blanks, both are equal in
 // upper case. Leading blanks are kept.
@@ -53,7 +53,7 @@ void LaunchPoliticasRow(ProcedureData& data) {
     }
     if (data.startedThread != 0 && data.hideTree.at(1) == '1') {
         data.window->setHidden(true);
-        rt::notify(kApplicationThread, 2, data.startedThread);
+        rt::notify(tezra::kApplicationThread, tezra::kMenuHiddenNotification, data.startedThread);
     }
 }
 

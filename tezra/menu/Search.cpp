@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "Controls.h"
 #include "MenuEntry.h"
 #include "ProcedureData.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "Controls.h"
 #include "MenuTree.h"
 #include "ProcedureData.h"
+#include "tezra_protocol.h"
 
 // The passes read and write LEVEL in place: each row's other bytes are never
 // touched, so copying whole rows through the buffer, as a load and write back

@@ -1,7 +1,6 @@
 #include "TreeMenuWindow.h"
 
 #include "ControlSecurity.h"
-#include "Controls.h"
 #include "MenuTree.h"
 #include "ProcedureData.h"
 #include "classlib/ErrorClass.h"
@@ -9,11 +8,9 @@
 #include "components/Security.h"
 #include "module/ModuleState.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
-namespace {
-constexpr const char* kMenuProcedure = "Tezra:TreeApp";
-constexpr rt::ThreadNumber kApplicationThread = 1;
-}  // namespace
+using tezra::kMenuProcedure;
 
 std::uint8_t TreeMenuWindow::Init() {
     ErrorClass* errors = module::ActiveErrors();
@@ -56,7 +53,7 @@ std::uint8_t TreeMenuWindow::Init() {
     ApplyControlSecurity(data_, Request);
     window.registerAlertKey(rt::keys::AltF11);
     SetAlerts();
-    rt::notify(kApplicationThread, 1, 0);
+    rt::notify(tezra::kApplicationThread, tezra::kMenuStartedNotification, 0);
     SelectRememberedProcedure(data_);
     return level::kGoOn;
 }

@@ -1,6 +1,5 @@
 // The three event handlers of the tree window's manager.
 
-#include "Controls.h"
 #include "HotKeys.h"
 #include "Launch.h"
 #include "MenuTree.h"
@@ -10,12 +9,9 @@
 #include "components/Globals.h"
 #include "components/Procedures.h"
 #include "runtime/Thread.h"
+#include "tezra_protocol.h"
 
 namespace {
-
-constexpr rt::ThreadNumber kApplicationThread = 1;
-constexpr int kShowWindow = 99999;
-constexpr int kBringBack = rt::kFirstUserEvent;  // 1024
 
 // Event 1024 with a window request pending: dock the hidden window at the
 // left and show it, let it float, make it active.
@@ -68,7 +64,8 @@ std::uint8_t TreeMenuWindow::TakeAccepted() {
         case BUTTON3:
             Update();
             window.setHidden(true);
-            rt::notify(kApplicationThread, 2, data_.startedThread);
+            rt::notify(tezra::kApplicationThread, tezra::kMenuHiddenNotification,
+                       data_.startedThread);
             break;
         case BUTTON4:
             Update();
@@ -96,10 +93,10 @@ std::uint8_t TreeMenuWindow::TakeNewSelection() {
 std::uint8_t TreeMenuWindow::TakeWindowEvent() {
     const rt::Event& event = CurrentEvent();
     rt::Window& window = *data_.window;
-    if (event.kind == rt::EventKind::User && event.number == kShowWindow) {
+    if (event.kind == rt::EventKind::User && event.number == tezra::kShowMenuEvent) {
         window.setHidden(false);
         window.display();
-    } else if (event.kind == rt::EventKind::User && event.number == kBringBack) {
+    } else if (event.kind == rt::EventKind::User && event.number == tezra::kBringBackMenuEvent) {
         if (components::windowRequestNumber() != 0) bringBack(window);
     }
     const std::uint8_t result = WindowManager::TakeWindowEvent();

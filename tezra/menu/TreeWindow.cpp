@@ -1,8 +1,8 @@
 #include "TreeWindow.h"
 
-#include "Controls.h"
 #include "ProcedureData.h"
 #include "TreeWindowLayout.h"
+#include "tezra_protocol.h"
 
 std::unique_ptr<rt::Window> CreateTreeWindow(ProcedureData& data) {
     auto window = std::make_unique<rt::Window>(TreeWindowLayout());

@@ -11,10 +11,10 @@
 #include <QToolBar>
 #include <QTreeView>
 
-#include "Controls.h"
 #include "HostApp.h"
 #include "HostFrame.h"
 #include "qt/QtBackend.h"
+#include "tezra_protocol.h"
 
 namespace {
 

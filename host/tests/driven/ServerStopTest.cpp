@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
 #include "HostApp.h"
 #include "HostHome.h"
 #include "HostUser.h"
 #include "Settings.h"
 #include "classlib/INIClass.h"
+#include "tezra_protocol.h"
 
 namespace hosttest {
 namespace {

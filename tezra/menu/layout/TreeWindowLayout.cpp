@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 

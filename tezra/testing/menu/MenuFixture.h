@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Controls.h"
 #include "ProcedureData.h"
 #include "TreeWindow.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
+#include "tezra_protocol.h"
 
 namespace menutest {
 

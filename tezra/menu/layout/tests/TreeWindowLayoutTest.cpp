@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Controls.h"
 #include "TreeWindowLayout.h"
 #include "runtime/Layout.h"
+#include "tezra_protocol.h"
 
 namespace {
 
