@@ -1,6 +1,10 @@
 #include "Launch.h"
 
+#include <optional>
+
+#include "Catalogue.h"
 #include "ProcedureData.h"
+#include "RowMatch.h"
 #include "components/Globals.h"
 #include "components/Procedures.h"
 #include "runtime/Thread.h"
@@ -8,49 +12,33 @@
 
 namespace {
 
-using tezra::kMenuProcedure;
-
-// A field matches a name when, without trailing blanks, both are equal in
-// upper case. Leading blanks are kept.
-template <std::size_t N>
-bool matches(const rt::FixedText<N>& field, std::string_view name) {
-    return rt::upper(field.trimmed()) == rt::upper(name);
+// Starts the leaf's procedure as the catalogue says: on a new thread, giving
+// that thread's number (0 when none started), or called on the menu's
+// thread, giving nothing.
+std::optional<rt::ThreadNumber> startLeaf(const menu::CatalogueRow& leaf, ProcedureData& data) {
+    if (leaf.start == menu::Start::OnMenuThread) {
+        components::call(leaf.procedure, leaf.firstText, leaf.secondText, data.QPRC);
+        return std::nullopt;
+    }
+    return leaf.firstText.empty() ? components::start(leaf.procedure, kLaunchStack)
+                                  : components::start(leaf.procedure, kLaunchStack, leaf.firstText);
 }
-
-struct Launch {
-    const char* name;
-    components::Procedure procedure;
-};
-
-constexpr Launch kPoliticas[] = {
-    {"Tpol:BrwPLT", components::Procedure::TPOL_BRWPLT},
-    {"Comun:GRBWAD", components::Procedure::COMUN_GRBWAD},
-    {"Tpol:Config", components::Procedure::TPOL_CONFIG},
-    {"Tpol:Rptstruc", components::Procedure::TPOL_RPTSTRUC},
-    {"Xotab:BrwVsv", components::Procedure::XOTAB_BRWVSV},
-    {"kob070", components::Procedure::KOB070},
-    {"Quv:WinMnuCatloga", components::Procedure::QUV_WINMNUCATLOGA},
-};
 
 }  // namespace
 
 void DispatchRow(ProcedureData& data) {
-    const auto& branch = data.QPRC.buffer().MODULO;
-    if (matches(branch, "Politicas"))
+    const auto branch = menu::branchOf(data.QPRC.buffer());
+    if (branch == menu::Branch::Politicas)
         LaunchPoliticasRow(data);
-    else if (matches(branch, "Ayuda"))
+    else if (branch == menu::Branch::Ayuda)
         LaunchAyudaRow(data);
 }
 
 void LaunchPoliticasRow(ProcedureData& data) {
     data.startedThread = 0;
     components::setGloTipoplt("");
-    const auto& key = data.QPRC.buffer().PROCEDIMIENTO;
-    for (const auto& l : kPoliticas) {
-        if (!matches(key, l.name)) continue;
-        data.startedThread = components::start(l.procedure, kLaunchStack);
-        break;
-    }
+    if (const auto* leaf = menu::leafOf(menu::Branch::Politicas, data.QPRC.buffer()))
+        data.startedThread = startLeaf(*leaf, data).value_or(0);
     if (data.startedThread != 0 && data.hideTree.at(1) == '1') {
         data.window->setHidden(true);
         rt::notify(tezra::kApplicationThread, tezra::kMenuHiddenNotification, data.startedThread);
@@ -58,17 +46,8 @@ void LaunchPoliticasRow(ProcedureData& data) {
 }
 
 void LaunchAyudaRow(ProcedureData& data) {
-    const auto& key = data.QPRC.buffer().PROCEDIMIENTO;
-    if (matches(key, "Zur:BrwTHY")) {
-        data.startedThread =
-            components::start(components::Procedure::ZUR_BRWTHY, kLaunchStack, kMenuProcedure);
-    } else if (matches(key, "Zur:TreeAyuda")) {
-        data.startedThread =
-            components::start(components::Procedure::ZUR_TREEAYUDA, kLaunchStack, kMenuProcedure);
-    } else if (matches(key, "Zur:GenAyuda")) {
-        components::generateHelp(
-            "M\xF3"
-            "dulo de Politicas",
-            kMenuProcedure, data.QPRC);
-    }
+    const auto* leaf = menu::leafOf(menu::Branch::Ayuda, data.QPRC.buffer());
+    if (!leaf) return;
+    // One called on the menu's thread leaves the number as it was.
+    if (const auto thread = startLeaf(*leaf, data)) data.startedThread = *thread;
 }

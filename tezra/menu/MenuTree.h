@@ -1,8 +1,8 @@
 #pragma once
 
-// Building the menu tree from its fixed catalogue, and expanding or
-// collapsing it as a whole. All of it runs on the tree window's thread and
-// works on that call's procedure data.
+// The tree routines of the window: the model's build and expansion over the
+// call's queue, with the suite's answers and what the window shows. All of
+// it runs on the tree window's thread and works on that call's data.
 
 struct ProcedureData;
 
@@ -12,12 +12,6 @@ struct ProcedureData;
 // folders; with procedure security on, each help row is added only when the
 // security library allows its procedure.
 void BuildMenuTree(ProcedureData& data);
-void AddPoliticasBranch(ProcedureData& data);
-void AddTransaccionesItems(ProcedureData& data);
-void AddInformesRegistroItems(ProcedureData& data);
-void AddAyudaBranch(ProcedureData& data);
-void AddIfPermitted(ProcedureData& data);
-void SetRowColors(ProcedureData& data);
 
 // Every row followed by a deeper one ends collapsed, every other expanded;
 // then row 1 is current and loaded, and the window redisplayed.

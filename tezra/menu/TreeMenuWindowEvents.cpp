@@ -13,6 +13,9 @@
 
 namespace {
 
+// The procedure behind "&Definidos Por Usuario".
+constexpr std::string_view kUserDefinedProcedure = "XOTAB_BRWBAT";
+
 // Event 1024 with a window request pending: dock the hidden window at the
 // left and show it, let it float, make it active.
 void bringBack(rt::Window& window) {
@@ -69,7 +72,7 @@ std::uint8_t TreeMenuWindow::TakeAccepted() {
             break;
         case BUTTON4:
             Update();
-            components::start(components::Procedure::XOTAB_BRWBAT, kLaunchStack);
+            components::start(kUserDefinedProcedure, kLaunchStack);
             Reset(false);
             break;
         default:

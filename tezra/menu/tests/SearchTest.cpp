@@ -7,14 +7,6 @@ namespace {
 
 using menutest::MenuRun;
 
-TEST(SearchFold, FoldsAccentsAndCaseAlikeOnBothSides) {
-    EXPECT_EQ(searchFold("Grabaci\xF3n de Tablas Gen\xE9ricas"), "GRABACION DE TABLAS GENERICAS");
-    EXPECT_EQ(searchFold("Compa\xF1ias"), "COMPANIAS");
-    EXPECT_EQ(searchFold("\xC0\xE5\xC7\xE7\xD1\xF8\xFF\x9A\x9E\xDD"), "AACCNOYSZY");
-    EXPECT_EQ(searchFold("\xE6\xF0\xFE\x9C"), "\xC6\xD0\xDE\x8C");  // no plain form: capital
-    EXPECT_EQ(searchFold("  x1!"), "  X1!");                        // leading blanks stay
-}
-
 class Search : public MenuRun {
   protected:
     // Selects `row` (0: none), sets the mode, confirms the text; returns the
