@@ -2,8 +2,8 @@
 
 // The window manager of the tree menu. It adds nothing to the base class but
 // a reference to its call's procedure data, and overrides six operations:
-// Init, Kill and Run(Number, Request) here, the three event handlers in
-// interaction/.
+// Init, Kill and Run(Number, Request) in TreeMenuWindow.cpp, the three event
+// handlers in TreeMenuWindowEvents.cpp.
 
 #include "classlib/WindowManager.h"
 

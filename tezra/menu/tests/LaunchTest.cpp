@@ -82,6 +82,30 @@ TEST_F(Launching, EveryLeafStartsItsProcedureAsTheTableSays) {
     }
 }
 
+TEST_F(Launching, OnlyAHideSettingBeginningWithOneHidesTheMenuAtALaunch) {
+    struct Case {
+        const char* setting;  // KOB:OCULTAARBOL
+        bool hides;
+    } cases[] = {{"1", true}, {"10", true}, {"", false}, {"0", false}, {" 1", false}};
+    for (const auto& c : cases) {
+        backend.reset();
+        menutest::setText(KOB_OCULTAARBOL, c.setting);
+        notifications();
+        bool hidden = false;
+        then([](rt::HeadlessUser& u) { u.press(BUTTON7); });
+        then([](rt::HeadlessUser& u) { u.acceptRow(LIST1, 8); });
+        then([&](rt::HeadlessUser& u) { hidden = u.seen().hidden; });
+        run();
+        EXPECT_EQ(hidden, c.hides) << "[" << c.setting << "]";
+        const auto notes = notifications();
+        ASSERT_EQ(notes.size(), c.hides ? 2u : 1u) << "[" << c.setting << "]";
+        if (c.hides) {
+            EXPECT_EQ(notes[1].code, 2u);
+            EXPECT_GT(notes[1].parameter, rt::currentThread());  // the started thread
+        }
+    }
+}
+
 TEST_F(Launching, AStartThatFailsHidesNothingAndTellsNobody) {
     menutest::setText(KOB_OCULTAARBOL, "1");
     rt::failThreadStartsForTesting(1);
@@ -175,6 +199,8 @@ TEST_F(Launching, DefinidosPorUsuarioStartsItsProcedureAndKeepsTheNumberAlone) {
 }
 
 TEST_F(Launching, AChosenRowThatCannotBeLoadedStartsNothing) {
+    // A leaf in the buffer, which a missing row would leave there.
+    then([](rt::HeadlessUser& u) { u.choose(LIST1, 8); });
     then([](rt::HeadlessUser& u) { u.acceptRow(LIST1, 40); });
     run();
     EXPECT_TRUE(journalLines("START").empty());

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 
 #include "MenuFixture.h"
 #include "MenuTree.h"
+#include "TreeString.h"
 
 namespace {
 
+using menutest::fillQueue;
 using menutest::MenuFixture;
+using menutest::tree;
+using menutest::treeString;
 using Rows = std::vector<std::string>;
 
 const Rows kFullMenu = {"Politicas",
@@ -187,6 +192,40 @@ TEST_F(MenuTree, CollapseAllDependsOnlyOnTheDepths) {
     EXPECT_EQ(levels(), collapsed);
     EXPECT_EQ(data->currentRow, 1);
     EXPECT_EQ(window->selected(LIST1), 0);  // neither pass selects
+}
+
+TEST_F(MenuTree, TheTreeNotationReadsBackWhatItWrites) {
+    makeData();
+    fillQueue(data->QPRC, "\n  -1 A\n  >+12 Bé  \n+3\n");
+    EXPECT_EQ(levels(), (std::vector<int>{-1, 12, 3}));
+    EXPECT_EQ(captions(), (Rows{"A", "B\xE9", ""}));
+    EXPECT_EQ(data->QPRC.position(), 2);
+    EXPECT_EQ(treeString(data->QPRC), "-1 A\n>+12 Bé\n+3");
+    for (const char* malformed : {"1 A", "+x A", "+1A", ">"})
+        EXPECT_THROW(tree(malformed), std::invalid_argument) << malformed;
+}
+
+TEST_F(MenuTree, BothPassesSignEveryRowAndMakeRowOneCurrent) {
+    struct Case {
+        void (*pass)(ProcedureData&);
+        const char* before;
+        const char* after;
+    } cases[] = {
+        // A row is collapsed exactly when the next one is deeper; the last
+        // row never is, whatever it was.
+        {CollapseAll, "-1 A\n-2 B\n>-2 C", ">-1 A\n+2 B\n+2 C"},
+        {CollapseAll, "+1 A\n+2 B\n>+3 C\n+1 D", ">-1 A\n-2 B\n+3 C\n+1 D"},
+        {CollapseAll, "-3 A\n-1 B\n+1 C\n>-2 D", ">+3 A\n+1 B\n-1 C\n+2 D"},
+        {ExpandAll, "-1 A\n-2 B\n>+3 C\n-1 D", ">+1 A\n+2 B\n+3 C\n+1 D"},
+    };
+    for (const auto& c : cases) {
+        makeData();
+        fillQueue(data->QPRC, c.before);
+        data->currentRow = data->QPRC.position();
+        c.pass(*data);
+        EXPECT_EQ(treeString(data->QPRC), tree(c.after)) << c.before;
+        EXPECT_EQ(data->currentRow, 1) << c.before;
+    }
 }
 
 TEST_F(MenuTree, ExpandAllAndSelectLeavesTheCurrentRow) {

@@ -99,6 +99,17 @@ TEST_F(Search, YesSearchesAgainFromRowOneItself) {
     EXPECT_EQ(backend.boxes().size(), 1u);
 }
 
+TEST_F(Search, YesSelectsRowOneAndALaterNoLeavesItThere) {
+    int seen = -1;
+    search(5, false, "no such caption");
+    then([&](rt::HeadlessUser& u) { seen = selectedNow(u); });
+    backend.answer(rt::kButtonYes);
+    backend.answer(rt::kButtonNo);
+    run();
+    EXPECT_EQ(backend.boxes().size(), 2u);
+    EXPECT_EQ(seen, 1);
+}
+
 TEST_F(Search, AHitBringsTheRowToTheTopAndTheListReachesTheWindowsFoot) {
     int height = -1;
     int collapsedFolder = 0;

@@ -3,6 +3,7 @@
 #include "ControlSecurity.h"
 #include "MenuRun.h"
 #include "TreeMenuWindow.h"
+#include "TreeString.h"
 #include "classlib/ErrorClass.h"
 #include "module/ModuleState.h"
 #include "runtime/Thread.h"
@@ -13,6 +14,26 @@ using menutest::Lines;
 using menutest::securityCalls;
 using menutest::setText;
 using menutest::text;
+using menutest::tree;
+using menutest::treeString;
+
+// The tree list of the first frame, as a tree string.
+const char* const kOpenedMenu = R"(
+    -1 Politicas
+    -2 Transacciones
+    +3 Definicion de Politicas
+    +3 Grabación de Tablas Genéricas
+    -2 Informes
+    +3 Estructuras de Archivos
+    -2 Registro
+    +3 De Archivos del Sistema
+    +3 Base del Conocimiento
+    +3 De Variables de Usuario
+    +3 Compañias de Acceso
+    -2 Ayuda
+    +3 Registro
+    +3 Buscar Ayuda sobre...
+    +3 Generar Ayuda sobre...)";
 
 class TreeMenu : public menutest::MenuRun {
   protected:
@@ -153,6 +174,83 @@ TEST_F(TreeMenu, TheRequestIsTakenAndClearedAndTheAccessSumWraps) {
         EXPECT_EQ(manager.LastRunRequestForTesting(), c.passedOn) << int(c.rights[0]);
         manager.Kill();
     }
+}
+
+TEST_F(TreeMenu, TheProcedureSecurityAnswerDecidesWhetherTheHelpRowsAreFiltered) {
+    const char* const withoutHelpRegistro = R"(
+        -1 Politicas
+        -2 Transacciones
+        +3 Definicion de Politicas
+        +3 Grabación de Tablas Genéricas
+        -2 Informes
+        +3 Estructuras de Archivos
+        -2 Registro
+        +3 De Archivos del Sistema
+        +3 Base del Conocimiento
+        +3 De Variables de Usuario
+        +3 Compañias de Acceso
+        -2 Ayuda
+        +3 Buscar Ayuda sobre...
+        +3 Generar Ayuda sobre...)";
+    struct Case {
+        const char* answer;  // LEERSPR's for the menu; only character 1 counts
+        const char* menu;
+    } cases[] = {
+        {"1", withoutHelpRegistro}, {"10", withoutHelpRegistro}, {"0", kOpenedMenu},
+        {"", kOpenedMenu},          {" 1", kOpenedMenu},
+    };
+    for (const auto& c : cases) {
+        fakes::koblibAnswers().procedureSecurity = c.answer;
+        fakes::koblibAnswers().verifyFor["ZUR:BRWTHY"] = 0;
+        backend.reset();
+        runMenu();
+        ASSERT_NE(firstFrame(), nullptr);
+        EXPECT_EQ(treeString(*firstFrame()->control(LIST1)), tree(c.menu))
+            << "[" << c.answer << "]";
+    }
+}
+
+TEST_F(TreeMenu, EachGuardedNameGuardsItsOwnControl) {
+    struct Case {
+        const char* name;
+        int control;
+    } cases[] = {
+        {"?loc:find", LOC_FIND}, {"?Button7", BUTTON7}, {"?Button8", BUTTON8},
+        {"?Button3", BUTTON3},   {"?Button4", BUTTON4},
+    };
+    for (const auto& c : cases) {
+        fakes::koblibAnswers().procedureSecurity = "1";
+        fakes::koblibAnswers().controlSecurityFor = {{c.name, "1 "}};
+        backend.reset();
+        runMenu();
+        const auto frame = firstFrame();
+        ASSERT_NE(frame, nullptr);
+        for (int control : {LOC_EXACT, LOC_FIND, BUTTON7, BUTTON8, BUTTON3, BUTTON4})
+            EXPECT_EQ(frame->control(control)->hidden, control == c.control)
+                << c.name << ": control " << control;
+    }
+}
+
+TEST_F(TreeMenu, AMenuOnAThreadOfItsOwnStillNotifiesThreadOne) {
+    ASSERT_EQ(rt::currentThread(), 1) << "the test must run on thread 1";
+    setText(KOB_OCULTAARBOL, "1");
+    then([](rt::HeadlessUser& u) { u.press(BUTTON7); });
+    then([](rt::HeadlessUser& u) { u.acceptRow(LIST1, 8); });  // starts and hides
+    then([](rt::HeadlessUser& u) {
+        u.window().setHidden(false);
+        u.press(BUTTON3);
+    });
+    const rt::ThreadNumber menu = runOnAThreadOfItsOwn();
+    ASSERT_GT(menu, 1);
+    const auto notes = notifications();
+    ASSERT_EQ(notes.size(), 3u) << "Init's, the launch's and the hide button's";
+    const std::uint32_t codes[] = {1, 2, 2};
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(notes[i].code, codes[i]) << i;
+        EXPECT_EQ(notes[i].from, menu) << i;
+    }
+    EXPECT_GT(notes[1].parameter, menu);
+    EXPECT_EQ(notes[2].parameter, notes[1].parameter);
 }
 
 TEST_F(TreeMenu, ControlSecurityFollowsTheRules) {

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "MenuRun.h"
+#include "TreeMenuWindow.h"
 
 namespace {
 
@@ -107,6 +108,53 @@ TEST_F(WindowEvents, EventsQueuedBehindTheHelpGeneratorKeepTheirOrder) {
     const auto notes = notifications();
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[1].code, 2u);
+}
+
+TEST_F(WindowEvents, TheButtonsAndAnAcceptedRowTakeWhatWasTypedOnceAndOnlyButtonFourResets) {
+    struct Case {
+        int control;
+        int selectedRow;  // of the tree list, before the event
+        int updates, resets;
+    } cases[] = {
+        {LIST1, 2, 1, 0},   {LIST1, 40, 0, 0},  {BUTTON7, 0, 1, 0},  {BUTTON8, 0, 1, 0},
+        {BUTTON3, 0, 1, 0}, {BUTTON4, 0, 1, 1}, {LOC_FIND, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        makeData();
+        TreeMenuWindow manager(*data);
+        ASSERT_EQ(manager.Init(), level::kGoOn);
+        if (c.selectedRow) window->select(LIST1, c.selectedRow);
+        const int updates = manager.UpdatesForTesting(), resets = manager.ResetsForTesting();
+        manager.HandleEvent(rt::Event::accepted(c.control));
+        EXPECT_EQ(manager.UpdatesForTesting() - updates, c.updates) << "control " << c.control;
+        EXPECT_EQ(manager.ResetsForTesting() - resets, c.resets) << "control " << c.control;
+        manager.Kill();
+    }
+}
+
+TEST_F(WindowEvents, AnAcceptedRowIsSelectedAgainAndTheWindowShownAfresh) {
+    struct Case {
+        int row;
+        const char* caption;
+    } cases[] = {{2, "Transacciones"}, {13, "Registro"}};  // a folder, a leaf
+    for (const auto& c : cases) {
+        backend.reset();
+        rt::SnapshotPtr after;
+        then([](rt::HeadlessUser& u) { u.press(BUTTON7); });
+        then([=](rt::HeadlessUser& u) { u.choose(LIST1, c.row); });
+        then([](rt::HeadlessUser& u) {
+            u.choose(LIST2, 5);  // the focus leaves the tree list
+            u.type(LOC_FIND, "typed");
+            u.window().post(rt::Event::accepted(LIST1));  // the row selected before
+        });
+        then([&](rt::HeadlessUser& u) { after = u.window().lastSnapshot(); });
+        run();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->focus, LIST1) << c.row;
+        EXPECT_EQ(after->control(LIST1)->selected, c.row);
+        EXPECT_EQ(after->properties.at(kListPropertyCode), 10) << c.row;
+        EXPECT_EQ(after->control(LOC_FIND)->text, c.caption) << "what was typed is dropped";
+    }
 }
 
 }  // namespace

@@ -45,6 +45,14 @@ class MenuRun : public MenuFixture {
         TEZRA_TREEAPP();
         rt::waitForThreads(std::chrono::seconds(5));
     }
+    // Runs the menu on a thread the runtime starts, as a host runs later
+    // menus, and waits for it and what it started; answers its number.
+    rt::ThreadNumber runOnAThreadOfItsOwn() {
+        const rt::ThreadNumber menu = rt::startThread(&TEZRA_TREEAPP, 1 << 20, "TEZRA_TREEAPP");
+        EXPECT_TRUE(rt::waitForThreads(std::chrono::seconds(5)))
+            << "the menu's thread, or one it started, was still running after 5 s";
+        return menu;
+    }
 
     Lines journalLines(std::string_view entry) const {
         std::ifstream in(journalPath);
