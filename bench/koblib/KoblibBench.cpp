@@ -39,7 +39,7 @@
 #include "LargeStore.h"
 #include "PgStore.h"
 #include "Security.h"
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace {
 
@@ -107,7 +107,8 @@ BENCHMARK(BM_ProcedureSecurity);
 // The grant query alone, on a connection of its own: what O_VERIFI adds to
 // it is the rest.
 void BM_GrantQuery(benchmark::State& state) {
-    auto opened = koblib::Store::open(largeStore().store.path(), koblib::Opening::MustExist, 1000);
+    auto opened =
+        koblib::SqliteStore::open(largeStore().store.path(), koblib::Opening::MustExist, 1000);
     auto& store = *opened.value();
     int n = 0;
     for (auto _ : state) {

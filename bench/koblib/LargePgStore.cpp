@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "LargeStore.h"
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace benchstore {
 
@@ -25,7 +25,7 @@ LargePgStore::~LargePgStore() {
 }
 
 void LargePgStore::admin(const std::string& sql) const {
-    auto connection = koblib::PgConnection::open(serverUri_, {});
+    auto connection = koblib::PgSession::open(serverUri_, {});
     if (!connection.ok()) fail(connection.failure().reason);
     const auto done = connection.value()->execute(sql.c_str(), "managing the benchmark's database");
     if (!done.ok()) fail(done.failure().reason);

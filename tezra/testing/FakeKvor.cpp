@@ -13,6 +13,7 @@
 
 #include "classlib/FileManager.h"
 #include "kvor.h"
+#include "kvor_widths.h"
 #include "testing/Fakes.h"
 
 namespace fakes {
@@ -59,25 +60,6 @@ Store& store() {
 thread_local std::array<std::unique_ptr<RecordingFileManager>, kFileCount> tFiles;
 thread_local std::uint8_t tRequest = 0, tResponse = 0, tVcrRequest = 0;
 
-std::size_t widthOf(int global) {
-    switch (global) {
-        case GLO_BOTON:
-            return 40;
-        case GLO_TIPOPLT:
-            return 20;
-        case KOB_APLICACION:
-            return 12;
-        case KOB_GRUPO:
-            return 4;
-        case KOB_PROCESO:
-            return 25;
-        case KOB_CNFOPCION:
-            return 60;
-        default:
-            return 0;
-    }
-}
-
 bool knownText(int global) {
     return global >= GLO_BOTON && global <= KOB_OCULTAARBOL;
 }
@@ -110,7 +92,7 @@ FileManager* fileManager(std::string_view label) {
 void resetKvor() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
-    for (int g = GLO_BOTON; g <= KOB_OCULTAARBOL; ++g) s.texts[g].assign(widthOf(g), ' ');
+    for (int g = GLO_BOTON; g <= KOB_OCULTAARBOL; ++g) s.texts[g].assign(kvorTextWidth(g), ' ');
     s.bytes.fill(0);
     s.qvaria.fill(0);
     s.failing.clear();
@@ -157,7 +139,7 @@ INIClass* KVOR_INI() {
 }
 
 std::size_t KVOR_TextWidth(int global) {
-    return widthOf(global);
+    return kvorTextWidth(global);
 }
 
 std::size_t KVOR_GetText(int global, char* out, std::size_t capacity) {
@@ -165,7 +147,7 @@ std::size_t KVOR_GetText(int global, char* out, std::size_t capacity) {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     const std::string& text = s.texts[global];
-    if (widthOf(global) != 0) {
+    if (kvorTextWidth(global) != 0) {
         const std::size_t n = std::min(text.size(), capacity);
         std::memcpy(out, text.data(), n);
         return n;
@@ -179,7 +161,7 @@ std::size_t KVOR_GetText(int global, char* out, std::size_t capacity) {
 void KVOR_SetText(int global, const char* data, std::size_t length) {
     if (!knownText(global)) return;
     std::string text(data ? data : "", data ? length : 0);
-    if (const std::size_t width = widthOf(global)) {
+    if (const std::size_t width = kvorTextWidth(global)) {
         text.resize(width, ' ');
     } else {
         text = text.substr(0, std::min(text.find('\0'), kKvorNulTextCapacity));

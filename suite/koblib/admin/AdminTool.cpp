@@ -15,7 +15,7 @@
 #include "Names.h"
 #include "PgStore.h"
 #include "Settings.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "StoreLocation.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
@@ -186,7 +186,7 @@ Outcome<std::unique_ptr<StoreBackend>> openStore(const std::string& location,
         if (!opened.ok()) return opened.failure();
         return std::unique_ptr<StoreBackend>(std::move(opened.value()));
     }
-    auto opened = Store::open(location, Opening::MustExist, settings.busyTimeoutMs);
+    auto opened = SqliteStore::open(location, Opening::MustExist, settings.busyTimeoutMs);
     if (!opened.ok()) return opened.failure();
     return std::unique_ptr<StoreBackend>(std::move(opened.value()));
 }
@@ -215,7 +215,8 @@ Said copyStores(Call& call) {
     } else {
         struct stat there {};
         if (::stat(to.c_str(), &there) != 0 && errno == ENOENT)
-            if (auto made = Store::create(to, Contents::Empty); !made.ok()) return made.failure();
+            if (auto made = SqliteStore::create(to, Contents::Empty); !made.ok())
+                return made.failure();
     }
     auto target = openStore(to, settings);
     if (!target.ok()) return target.failure();
@@ -269,7 +270,7 @@ const std::vector<Command>& commands() {
              const Settings settings = readSettings();
              return said(namesServer(c.storePath)
                              ? PgStore::create(c.storePath, serverSettings(settings).timeouts)
-                             : Store::create(c.storePath, Contents::Empty),
+                             : SqliteStore::create(c.storePath, Contents::Empty),
                          "created an empty store at " + describeStore(c.storePath));
          }},
         {"copy", "FROM TO",

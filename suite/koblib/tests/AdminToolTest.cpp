@@ -256,7 +256,7 @@ TEST_F(AdminToolTest, AJournalThatCannotBeWrittenIsAFailure) {
 
 TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
     const std::string newer =
-        "was written by a newer KOBLIB (schema " + std::to_string(Store::kSchemaVersion + 1);
+        "was written by a newer KOBLIB (schema " + std::to_string(SqliteStore::kSchemaVersion + 1);
     const std::pair<testing::BadFile, std::string> cases[] = {
         {testing::BadFile::Missing, "does not exist"},
         {testing::BadFile::Empty, "is empty"},

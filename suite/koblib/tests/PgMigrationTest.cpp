@@ -12,7 +12,7 @@
 namespace koblib {
 namespace {
 
-std::string one(PgConnection& connection, const std::string& sql,
+std::string one(PgSession& connection, const std::string& sql,
                 const std::vector<PgValue>& values = {}) {
     auto result = connection.run(sql, values, "asking");
     if (!result.ok()) return "(" + result.failure().reason + ")";

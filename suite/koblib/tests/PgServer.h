@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib::testing {
 
@@ -67,15 +67,15 @@ class TestDatabase {
     const std::string& uri() const { return uri_; }
 
     // A new connection to it; a test failure when there is none.
-    std::unique_ptr<PgConnection> connect() const {
-        auto opened = PgConnection::open(uri_, {});
+    std::unique_ptr<PgSession> connect() const {
+        auto opened = PgSession::open(uri_, {});
         if (!opened.ok()) ADD_FAILURE() << opened.failure().reason;
         return opened.ok() ? std::move(opened.value()) : nullptr;
     }
 
   private:
     void run(const std::string& sql) const {
-        auto opened = PgConnection::open(server_, {});
+        auto opened = PgSession::open(server_, {});
         if (!opened.ok()) {
             ADD_FAILURE() << opened.failure().reason;
             return;

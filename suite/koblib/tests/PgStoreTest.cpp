@@ -8,7 +8,7 @@
 #include "PgMigrations.h"
 #include "PgServer.h"
 #include "PgStore.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "TempFolder.h"
 
 namespace koblib {
@@ -69,7 +69,7 @@ class PgStoreTest : public ::testing::Test {
 
     testing::TempFolder folder_;
     std::unique_ptr<testing::TestDatabase> database_;
-    std::unique_ptr<Store> sqlite_;
+    std::unique_ptr<SqliteStore> sqlite_;
     std::unique_ptr<PgStore> pg_;
 };
 

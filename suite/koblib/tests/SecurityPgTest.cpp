@@ -51,7 +51,7 @@ class SecurityPgTest : public ::testing::Test {
     }
 
     std::unique_ptr<testing::TestDatabase> database_;
-    std::unique_ptr<PgConnection> desk_;
+    std::unique_ptr<PgSession> desk_;
     std::unique_ptr<Security> security_;
 };
 

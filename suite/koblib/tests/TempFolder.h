@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace koblib::testing {
 
@@ -59,14 +59,14 @@ inline void executeSql(const std::string& path, const std::string& sql) {
     sqlite3_close(db);
 }
 
-inline std::unique_ptr<Store> openStore(const std::string& path) {
-    auto opened = Store::open(path, Opening::MustExist, 1000);
+inline std::unique_ptr<SqliteStore> openStore(const std::string& path) {
+    auto opened = SqliteStore::open(path, Opening::MustExist, 1000);
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.failure().reason);
     return opened.ok() ? std::move(opened.value()) : nullptr;
 }
 
-inline std::unique_ptr<Store> newStore(const std::string& path) {
-    const auto made = Store::create(path, Contents::Empty);
+inline std::unique_ptr<SqliteStore> newStore(const std::string& path) {
+    const auto made = SqliteStore::create(path, Contents::Empty);
     EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.failure().reason);
     return openStore(path);
 }
@@ -109,7 +109,8 @@ inline void makeBadFile(BadFile bad, const std::string& path) {
             break;
         case BadFile::Newer: {
             newStore(path)->grant({}, {true, true, true, false});
-            executeSql(path, "PRAGMA user_version = " + std::to_string(Store::kSchemaVersion + 1));
+            executeSql(path,
+                       "PRAGMA user_version = " + std::to_string(SqliteStore::kSchemaVersion + 1));
             break;
         }
         case BadFile::Corrupt: {
@@ -125,8 +126,9 @@ inline void makeBadFile(BadFile bad, const std::string& path) {
             break;
         }
         case BadFile::NoTables:
-            executeSql(path, "PRAGMA application_id = " + std::to_string(Store::kApplicationId) +
-                                 "; PRAGMA user_version = 1; CREATE TABLE t (a)");
+            executeSql(path,
+                       "PRAGMA application_id = " + std::to_string(SqliteStore::kApplicationId) +
+                           "; PRAGMA user_version = 1; CREATE TABLE t (a)");
             break;
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvor_widths.h"
+
 namespace kvor {
 namespace {
 
@@ -30,31 +32,12 @@ ProcessGlobals::ProcessGlobals() {
         if (!nulTerminated(g)) texts_[g].bytes.fill(' ');
 }
 
-std::size_t ProcessGlobals::width(int global) {
-    switch (global) {
-        case GLO_BOTON:
-            return 40;
-        case GLO_TIPOPLT:
-            return 20;
-        case KOB_APLICACION:
-            return 12;
-        case KOB_GRUPO:
-            return 4;
-        case KOB_PROCESO:
-            return 25;
-        case KOB_CNFOPCION:
-            return 60;
-        default:
-            return 0;
-    }
-}
-
 std::size_t ProcessGlobals::getText(int global, char* out, std::size_t capacity) {
     if (!knownText(global) || !out) return 0;
     Text& text = texts_[global];
     std::lock_guard lock(text.mutex);
     if (!nulTerminated(global)) {
-        const std::size_t n = std::min(width(global), capacity);
+        const std::size_t n = std::min(kvorTextWidth(global), capacity);
         std::memcpy(out, text.bytes.data(), n);
         return n;
     }
@@ -71,7 +54,7 @@ void ProcessGlobals::setText(int global, const char* data, std::size_t length) {
     Text& text = texts_[global];
     std::lock_guard lock(text.mutex);
     if (!nulTerminated(global)) {
-        const std::size_t w = width(global);
+        const std::size_t w = kvorTextWidth(global);
         const std::size_t n = std::min(length, w);
         if (n) std::memcpy(text.bytes.data(), data, n);
         std::memset(text.bytes.data() + n, ' ', w - n);

@@ -20,9 +20,6 @@ class ProcessGlobals {
   public:
     static ProcessGlobals& instance();
 
-    // Width of a fixed-width text; 0 for a NUL-terminated or unknown one.
-    static std::size_t width(int global);
-
     std::size_t getText(int global, char* out, std::size_t capacity);
     void setText(int global, const char* data, std::size_t length);
 

@@ -7,6 +7,7 @@
 #include "FileLabels.h"
 #include "ProcessGlobals.h"
 #include "ThreadGlobals.h"
+#include "kvor_widths.h"
 #include "runtime/Journal.h"
 
 namespace {
@@ -53,7 +54,7 @@ INIClass* KVOR_INI() {
 }
 
 std::size_t KVOR_TextWidth(int global) {
-    return ProcessGlobals::width(global);
+    return kvorTextWidth(global);
 }
 
 std::size_t KVOR_GetText(int global, char* out, std::size_t capacity) {

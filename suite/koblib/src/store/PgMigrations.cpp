@@ -4,7 +4,7 @@
 
 namespace koblib {
 
-Outcome<Done> migrate(PgConnection& connection, int from) {
+Outcome<Done> migrate(PgSession& connection, int from) {
     constexpr std::string_view doing = "bringing its schema up to date";
     auto outcome = connection.execute("BEGIN", doing);
     // Two programs bringing one store up to date at once take turns.

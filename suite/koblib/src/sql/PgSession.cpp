@@ -1,4 +1,4 @@
-#include "PgConnection.h"
+#include "PgSession.h"
 
 #include <poll.h>
 
@@ -36,15 +36,15 @@ FailureKind kindOf(std::string_view state) {
 
 }  // namespace
 
-PgConnection::PgConnection(PGconn* connection, std::string shown, int answerWaitMs)
+PgSession::PgSession(PGconn* connection, std::string shown, int answerWaitMs)
     : connection_(connection), shown_(std::move(shown)), answerWaitMs_(answerWaitMs) {}
 
-PgConnection::~PgConnection() {
+PgSession::~PgSession() {
     PQfinish(connection_);
 }
 
-Outcome<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& uri,
-                                                          const ServerTimeouts& timeouts) {
+Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
+                                                    const ServerTimeouts& timeouts) {
     const std::string shown = describeStore(uri);
     if (const auto problem = uriProblem(uri)) return failureAt(FailureKind::Other, shown, *problem);
     // Whole seconds, at least one: zero would wait for ever.
@@ -66,19 +66,19 @@ Outcome<std::unique_ptr<PgConnection>> PgConnection::open(const std::string& uri
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection)
         return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory");
-    std::unique_ptr<PgConnection> made(
-        new PgConnection(connection, shown, statementMs + timeouts.connectMs));
+    std::unique_ptr<PgSession> made(
+        new PgSession(connection, shown, statementMs + timeouts.connectMs));
     if (PQstatus(connection) != CONNECTION_OK)
         return failureAt(FailureKind::Unreachable, shown,
                          "cannot be reached: " + oneLine(PQerrorMessage(connection)));
     return made;
 }
 
-bool PgConnection::usable() const {
+bool PgSession::usable() const {
     return PQstatus(connection_) == CONNECTION_OK;
 }
 
-Failure PgConnection::failureOf(const PGresult* result, std::string_view doing) const {
+Failure PgSession::failureOf(const PGresult* result, std::string_view doing) const {
     const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
     if (!usable() || !state)
         return failureAt(
@@ -92,7 +92,7 @@ Failure PgConnection::failureOf(const PGresult* result, std::string_view doing) 
                          oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)));
 }
 
-Outcome<PGresult*> PgConnection::answer(bool sent, std::string_view doing) {
+Outcome<PGresult*> PgSession::answer(bool sent, std::string_view doing) {
     if (!sent) return failureOf(nullptr, doing);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs_);
@@ -131,8 +131,8 @@ Outcome<PGresult*> PgConnection::answer(bool sent, std::string_view doing) {
     return kept;
 }
 
-Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<PgValue>& values,
-                                    std::string_view doing) {
+Outcome<PgResult> PgSession::run(const std::string& sql, const std::vector<PgValue>& values,
+                                 std::string_view doing) {
     std::vector<const char*> pointers;
     pointers.reserve(values.size());
     for (const auto& value : values) {
@@ -171,9 +171,9 @@ Outcome<PgResult> PgConnection::run(const std::string& sql, const std::vector<Pg
     return PgResult(result);
 }
 
-Outcome<std::vector<SqlRow>> PgConnection::query(const std::string& sql,
-                                                 const std::vector<SqlValue>& values,
-                                                 std::string_view doing) {
+Outcome<std::vector<SqlRow>> PgSession::query(const std::string& sql,
+                                              const std::vector<SqlValue>& values,
+                                              std::string_view doing) {
     const auto result = run(sql, values, doing);
     if (!result.ok()) return result.failure();
     const PgResult& r = result.value();
@@ -188,14 +188,14 @@ Outcome<std::vector<SqlRow>> PgConnection::query(const std::string& sql,
     return rows;
 }
 
-Outcome<long> PgConnection::change(const std::string& sql, const std::vector<SqlValue>& values,
-                                   std::string_view doing) {
+Outcome<long> PgSession::change(const std::string& sql, const std::vector<SqlValue>& values,
+                                std::string_view doing) {
     const auto result = run(sql, values, doing);
     if (!result.ok()) return result.failure();
     return result.value().changed();
 }
 
-Outcome<Done> PgConnection::execute(const char* sql, std::string_view doing) {
+Outcome<Done> PgSession::execute(const char* sql, std::string_view doing) {
     const auto answered = answer(PQsendQuery(connection_, sql) == 1, doing);
     if (!answered.ok()) return answered.failure();
     PGresult* result = answered.value();

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib {
 
@@ -37,17 +37,17 @@ class PgPool {
     // One connection for one caller until the lease ends.
     class Lease {
       public:
-        Lease(PgPool& pool, std::unique_ptr<PgConnection> connection)
+        Lease(PgPool& pool, std::unique_ptr<PgSession> connection)
             : pool_(&pool), connection_(std::move(connection)) {}
         Lease(Lease&& other) noexcept = default;
         Lease& operator=(Lease&&) = delete;
         ~Lease();
-        PgConnection& operator*() const { return *connection_; }
-        PgConnection* operator->() const { return connection_.get(); }
+        PgSession& operator*() const { return *connection_; }
+        PgSession* operator->() const { return connection_.get(); }
 
       private:
         PgPool* pool_;
-        std::unique_ptr<PgConnection> connection_;
+        std::unique_ptr<PgSession> connection_;
     };
 
     // A connection, idle or newly opened; when all are in use, waits for one
@@ -58,7 +58,7 @@ class PgPool {
     int openCount() const;
 
   private:
-    void giveBack(std::unique_ptr<PgConnection> connection);
+    void giveBack(std::unique_ptr<PgSession> connection);
 
     const std::string uri_;
     const ServerTimeouts timeouts_;
@@ -67,7 +67,7 @@ class PgPool {
 
     mutable std::mutex mutex_;
     std::condition_variable returned_;
-    std::vector<std::unique_ptr<PgConnection>> idle_;
+    std::vector<std::unique_ptr<PgSession>> idle_;
     int open_ = 0;  // idle, in use, or being opened
     std::optional<Failure> lastFailure_;
     std::chrono::steady_clock::time_point failedAt_;

@@ -5,12 +5,12 @@
 // is 0). Not thread-safe: it works on the connection it is given.
 
 #include "Outcome.h"
-#include "PgConnection.h"
+#include "PgSession.h"
 
 namespace koblib {
 
 // Applies the migrations after `from` in one transaction; on any failure
 // nothing is applied.
-Outcome<Done> migrate(PgConnection& connection, int from);
+Outcome<Done> migrate(PgSession& connection, int from);
 
 }  // namespace koblib

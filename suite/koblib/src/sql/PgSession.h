@@ -1,9 +1,9 @@
 #pragma once
 
-// One connection to a PostgreSQL store. Each SQL text is prepared on the
-// connection the first time it is run and reused after; values are always
-// parameters ($1, $2, ...), never written into SQL. Texts are UTF-8 both
-// ways (the store converts from and to Windows-1252).
+// A session on one connection to a PostgreSQL store. Each SQL text is
+// prepared on the connection the first time it is run and reused after;
+// values are always parameters ($1, $2, ...), never written into SQL. Texts
+// are UTF-8 both ways (the store converts from and to Windows-1252).
 //
 // The password comes from the URI, PGPASSFILE or PGPASSWORD, as libpq reads
 // them; no message names more of the URI than describeStore shows. A server
@@ -34,13 +34,13 @@ namespace koblib {
 // A value for a parameter; no value is NULL.
 using PgValue = SqlValue;
 
-class PgConnection final : public SqlSession {
+class PgSession final : public SqlSession {
   public:
-    static Outcome<std::unique_ptr<PgConnection>> open(const std::string& uri,
-                                                       const ServerTimeouts& timeouts);
-    ~PgConnection() override;
-    PgConnection(const PgConnection&) = delete;
-    PgConnection& operator=(const PgConnection&) = delete;
+    static Outcome<std::unique_ptr<PgSession>> open(const std::string& uri,
+                                                    const ServerTimeouts& timeouts);
+    ~PgSession() override;
+    PgSession(const PgSession&) = delete;
+    PgSession& operator=(const PgSession&) = delete;
 
     // Runs one statement with its values, preparing it first on this
     // connection when it is new here. `doing` says what for, in a failure.
@@ -63,7 +63,7 @@ class PgConnection final : public SqlSession {
     const std::string& shown() const { return shown_; }
 
   private:
-    PgConnection(PGconn* connection, std::string shown, int answerWaitMs);
+    PgSession(PGconn* connection, std::string shown, int answerWaitMs);
     Failure failureOf(const PGresult* result, std::string_view doing) const;
     // The result of what was just sent (`sent` says whether it could be),
     // the first failing one of several. The server's own timeouts end a

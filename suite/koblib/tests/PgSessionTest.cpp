@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "PgConnection.h"
 #include "PgServer.h"
+#include "PgSession.h"
 #include "runtime/Text.h"
 
 namespace koblib {
@@ -13,13 +13,13 @@ namespace {
 
 using testing::serverUri;
 
-std::unique_ptr<PgConnection> connect(ServerTimeouts timeouts = {}) {
-    auto opened = PgConnection::open(serverUri(), timeouts);
+std::unique_ptr<PgSession> connect(ServerTimeouts timeouts = {}) {
+    auto opened = PgSession::open(serverUri(), timeouts);
     if (!opened.ok()) ADD_FAILURE() << opened.failure().reason;
     return opened.ok() ? std::move(opened.value()) : nullptr;
 }
 
-TEST(PgConnectionTest, EachStatementIsPreparedOncePerConnection) {
+TEST(PgSessionTest, EachStatementIsPreparedOncePerConnection) {
     KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
@@ -34,7 +34,7 @@ TEST(PgConnectionTest, EachStatementIsPreparedOncePerConnection) {
     EXPECT_EQ(listed.value().text(0, 0), "2");  // the echo and this count
 }
 
-TEST(PgConnectionTest, NamesStayDataWhateverBytesTheyHold) {
+TEST(PgSessionTest, NamesStayDataWhateverBytesTheyHold) {
     KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
@@ -66,7 +66,7 @@ TEST(PgConnectionTest, NamesStayDataWhateverBytesTheyHold) {
     EXPECT_EQ(count.value().text(0, 0), std::to_string(std::size(names)));
 }
 
-TEST(PgConnectionTest, ANullIsNullAndATextWithANulIsRefused) {
+TEST(PgSessionTest, ANullIsNullAndATextWithANulIsRefused) {
     KOBLIB_NEED_SERVER();
     auto connection = connect();
     ASSERT_TRUE(connection);
@@ -78,7 +78,7 @@ TEST(PgConnectionTest, ANullIsNullAndATextWithANulIsRefused) {
     EXPECT_EQ(nul.failure().kind, FailureKind::Refused);
 }
 
-TEST(PgConnectionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
+TEST(PgSessionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
     KOBLIB_NEED_SERVER();
     auto connection = connect({3000, 100});
     ASSERT_TRUE(connection);
@@ -90,11 +90,11 @@ TEST(PgConnectionTest, AStatementPastItsTimeoutFailsAndTheConnectionGoesOn) {
     EXPECT_TRUE(connection->run("SELECT 1", {}, "asking").ok());
 }
 
-TEST(PgConnectionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
+TEST(PgSessionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
     // Needs no server: nothing listens on the port.
     const std::string uri =
         "postgresql://desk:s3cret@127.0.0.1:" + std::to_string(testing::freePort()) + "/koblib";
-    auto opened = PgConnection::open(uri, {1000, 1000});
+    auto opened = PgSession::open(uri, {1000, 1000});
     ASSERT_FALSE(opened.ok());
     const auto& failure = opened.failure();
     EXPECT_EQ(failure.kind, FailureKind::Unreachable);
@@ -111,21 +111,21 @@ std::string asDesk(const std::string& password) {
     return "postgresql://desk" + (password.empty() ? "" : ":" + password) + at;
 }
 
-TEST(PgConnectionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) {
+TEST(PgSessionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) {
     KOBLIB_NEED_SERVER();
-    auto wrong = PgConnection::open(asDesk("not-the-secret"), {});
+    auto wrong = PgSession::open(asDesk("not-the-secret"), {});
     ASSERT_FALSE(wrong.ok());
     EXPECT_EQ(wrong.failure().kind, FailureKind::Unreachable);
     EXPECT_NE(wrong.failure().reason.find("password authentication failed"), std::string::npos)
         << wrong.failure().reason;
     EXPECT_EQ(wrong.failure().reason.find("not-the-secret"), std::string::npos);
-    EXPECT_TRUE(PgConnection::open(asDesk("desk-secret"), {}).ok());
+    EXPECT_TRUE(PgSession::open(asDesk("desk-secret"), {}).ok());
 
     const char* before = std::getenv("PGPASSWORD");
     const std::optional<std::string> saved =
         before ? std::optional<std::string>(before) : std::nullopt;
     ::setenv("PGPASSWORD", "desk-secret", 1);
-    const bool fromEnvironment = PgConnection::open(asDesk(""), {}).ok();
+    const bool fromEnvironment = PgSession::open(asDesk(""), {}).ok();
     if (saved)
         ::setenv("PGPASSWORD", saved->c_str(), 1);
     else
@@ -133,13 +133,13 @@ TEST(PgConnectionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) 
     EXPECT_TRUE(fromEnvironment);
 }
 
-TEST(PgConnectionTest, AMalformedUriFailsWithoutQuotingIt) {
-    auto opened = PgConnection::open("postgresql://desk:s3cret@db/koblib?bogus=%zz", {});
+TEST(PgSessionTest, AMalformedUriFailsWithoutQuotingIt) {
+    auto opened = PgSession::open("postgresql://desk:s3cret@db/koblib?bogus=%zz", {});
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.failure().reason.find("s3cret"), std::string::npos) << opened.failure().reason;
 }
 
-TEST(PgConnectionTest, ALostConnectionIsUnusableAndSaysSo) {
+TEST(PgSessionTest, ALostConnectionIsUnusableAndSaysSo) {
     KOBLIB_NEED_SERVER();
     auto connection = connect();
     auto killer = connect();

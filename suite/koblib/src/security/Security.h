@@ -34,7 +34,7 @@
 
 #include "ServerStores.h"
 #include "Settings.h"
-#include "Store.h"
+#include "SqliteStore.h"
 
 namespace koblib {
 
@@ -108,7 +108,7 @@ class Security {
                    const std::function<Outcome<T>(StoreBackend&)>& query);
     // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
-    Outcome<Store*> usableStore();
+    Outcome<SqliteStore*> usableStore();
     // The server store, open, or why not (said already). Called with mutex_ held.
     Outcome<StoreBackend*> usableServer();
     // Drops the connection unless the failure passes, and says why once.
@@ -117,10 +117,10 @@ class Security {
 
     const Settings settings_;
     std::mutex mutex_;
-    std::unique_ptr<Store> store_;
+    std::unique_ptr<SqliteStore> store_;
     // SQLite's log of a store found replaced while it was open.
     struct Replaced {
-        Store::FileIdentity file, log;
+        SqliteStore::FileIdentity file, log;
     };
     std::optional<Replaced> replaced_;
     std::shared_ptr<StoreBackend> server_;

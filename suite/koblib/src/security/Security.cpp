@@ -48,7 +48,7 @@ void Security::failed(const Failure& failure) {
     say(failure.reason);
 }
 
-Outcome<Store*> Security::usableStore() {
+Outcome<SqliteStore*> Security::usableStore() {
     if (!settingsSaid_ && !settings_.problem.empty() && !settings_.storePath.empty())
         say(settings_.problem);
     settingsSaid_ = true;
@@ -73,7 +73,7 @@ Outcome<Store*> Security::usableStore() {
     // The old store's changes still beside the new file would be read into
     // it: nothing is read until a person removes them.
     if (replaced_ &&
-        Store::holdsChangesOfAnother(settings_.storePath, replaced_->file, replaced_->log)) {
+        SqliteStore::holdsChangesOfAnother(settings_.storePath, replaced_->file, replaced_->log)) {
         Failure mixed{FailureKind::Replaced,
                       "koblib: store " + settings_.storePath +
                           " was replaced while open, and SQLite's files beside it (" +
@@ -86,9 +86,9 @@ Outcome<Store*> Security::usableStore() {
     }
     replaced_.reset();
     const bool mayCreate = settings_.origin == StoreOrigin::Default && !openedOnce_;
-    auto opened =
-        Store::open(settings_.storePath, mayCreate ? Opening::CreateIfMissing : Opening::MustExist,
-                    settings_.busyTimeoutMs);
+    auto opened = SqliteStore::open(settings_.storePath,
+                                    mayCreate ? Opening::CreateIfMissing : Opening::MustExist,
+                                    settings_.busyTimeoutMs);
     if (!opened.ok()) {
         failed(opened.failure());
         return opened.failure();

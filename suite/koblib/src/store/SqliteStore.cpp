@@ -1,4 +1,4 @@
-#include "Store.h"
+#include "SqliteStore.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,7 +62,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 // What lets the person running the demo use the whole menu: every user may
 // run every procedure with every right, no procedure has security defined,
 // one group, and two companies every user may reach.
-Outcome<Done> seedDemoDefaults(Store& store) {
+Outcome<Done> seedDemoDefaults(SqliteStore& store) {
     return store.transaction([](StoreOperations& o) -> Outcome<Done> {
         auto result = o.grant({}, {true, true, true, false});
         if (result.ok()) result = o.addGroup("0001", "Todos los usuarios");
@@ -81,17 +81,17 @@ Outcome<Done> seedDemoDefaults(Store& store) {
 
 }  // namespace
 
-Store::Store(std::string path, sqlite3* db)
+SqliteStore::SqliteStore(std::string path, sqlite3* db)
     : path_(std::move(path)),
       db_(db),
       session_(db, [this](int code, std::string_view doing) { return failure(code, doing); }) {}
 
 // close_v2 waits for the member statements, finalised after this body.
-Store::~Store() {
+SqliteStore::~SqliteStore() {
     sqlite3_close_v2(db_);
 }
 
-Failure Store::failure(int code, std::string_view doing) const {
+Failure SqliteStore::failure(int code, std::string_view doing) const {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     // Reading a WAL store needs its -shm file beside it, which a user who may
     // write neither the file nor its folder cannot make.
@@ -125,8 +125,8 @@ Failure Store::failure(int code, std::string_view doing) const {
     }
 }
 
-Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening opening,
-                                            int busyTimeoutMs) {
+Outcome<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, Opening opening,
+                                                        int busyTimeoutMs) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
     if (namesServer(path)) return serverNotHere(path);
     struct stat before {};
@@ -152,7 +152,7 @@ Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening ope
     // be written opens read-only.
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-    std::unique_ptr<Store> store(new Store(path, db));
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
     if (rc != SQLITE_OK) return store->failure(rc, "opening it");
     store->readOnly_ = sqlite3_db_readonly(db, "main") == 1;
     harden(db, busyTimeoutMs);
@@ -173,7 +173,7 @@ Outcome<std::unique_ptr<Store>> Store::open(const std::string& path, Opening ope
     return store;
 }
 
-Outcome<Done> Store::create(const std::string& path, Contents contents) {
+Outcome<Done> SqliteStore::create(const std::string& path, Contents contents) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
     if (namesServer(path)) return serverNotHere(path);
     if (!makeParents(path))
@@ -191,7 +191,7 @@ Outcome<Done> Store::create(const std::string& path, Contents contents) {
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(temporary.c_str(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
-        Store store(path, db);
+        SqliteStore store(path, db);
         if (rc != SQLITE_OK) {
             result = store.failure(rc, "creating it");
         } else {
@@ -219,7 +219,7 @@ Outcome<Done> Store::create(const std::string& path, Contents contents) {
     return result;
 }
 
-Outcome<Done> Store::check() {
+Outcome<Done> SqliteStore::check() {
     auto number = [&](const char* pragma) -> Outcome<std::int64_t> {
         Statement s;
         int rc = s.prepare(db_, pragma);
@@ -268,7 +268,7 @@ Outcome<Done> Store::check() {
     return Done{};
 }
 
-Outcome<Done> Store::checkQueries() {
+Outcome<Done> SqliteStore::checkQueries() {
     for (const auto& sql : StoreOperations::securityQueriesForTesting()) {
         Statement statement;
         if (const int rc = statement.prepare(db_, SqliteSession::sqliteText(sql)); rc != SQLITE_OK)
@@ -281,8 +281,8 @@ Outcome<Done> Store::checkQueries() {
     return Done{};
 }
 
-bool Store::holdsChangesOfAnother(const std::string& path, const FileIdentity& file,
-                                  const FileIdentity& log) {
+bool SqliteStore::holdsChangesOfAnother(const std::string& path, const FileIdentity& file,
+                                        const FileIdentity& log) {
     // A log of no more than its 32-byte header holds no page.
     constexpr off_t kLogHeaderSize = 32;
     struct stat now {};
@@ -293,7 +293,7 @@ bool Store::holdsChangesOfAnother(const std::string& path, const FileIdentity& f
     return ::stat(path.c_str(), &now) != 0 || FileIdentity{now.st_dev, now.st_ino} != file;
 }
 
-std::optional<Failure> Store::checkFile(bool* changedInPlace) const {
+std::optional<Failure> SqliteStore::checkFile(bool* changedInPlace) const {
     struct stat now {};
     if (::stat(path_.c_str(), &now) != 0) {
         if (errno == ENOENT)
@@ -313,8 +313,8 @@ std::optional<Failure> Store::checkFile(bool* changedInPlace) const {
     return std::nullopt;
 }
 
-Outcome<Done> Store::use(Access access,
-                         const std::function<Outcome<Done>(StoreOperations&)>& work) {
+Outcome<Done> SqliteStore::use(Access access,
+                               const std::function<Outcome<Done>(StoreOperations&)>& work) {
     // Inside a transaction every access is part of it.
     if (access == Access::Single || transactionDepth_ > 0) return work(operations_);
     const bool changing = access == Access::Changing;
@@ -334,7 +334,7 @@ Outcome<Done> Store::use(Access access,
     return result;
 }
 
-std::vector<std::string> Store::queryPlansForTesting() {
+std::vector<std::string> SqliteStore::queryPlansForTesting() {
     std::vector<std::string> plans;
     for (const auto& sql : StoreOperations::securityQueriesForTesting()) {
         Statement explain;

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "SchemaOne.h"
-#include "Store.h"
+#include "SqliteStore.h"
 #include "TempFolder.h"
 
 namespace koblib {
@@ -26,34 +26,34 @@ std::int64_t pragma(const std::string& path, const char* name) {
     return value;
 }
 
-TEST(StoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
+TEST(SqliteStoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
     TempFolder folder;
     const std::string path = folder / "nested/folders/koblib.sqlite";
-    ASSERT_TRUE(Store::create(path, Contents::Empty).ok());
+    ASSERT_TRUE(SqliteStore::create(path, Contents::Empty).ok());
     // Written aside and linked into place: nothing else is left in the folder.
     int entries = 0;
     for ([[maybe_unused]] const auto& e :
          std::filesystem::directory_iterator(folder.path() / "nested/folders"))
         ++entries;
     EXPECT_EQ(entries, 1);
-    EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
-    EXPECT_EQ(pragma(path, "application_id"), Store::kApplicationId);
+    EXPECT_EQ(pragma(path, "user_version"), SqliteStore::kSchemaVersion);
+    EXPECT_EQ(pragma(path, "application_id"), SqliteStore::kApplicationId);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST(StoreTest, CreatingOverAnExistingFileLeavesItAlone) {
+TEST(SqliteStoreTest, CreatingOverAnExistingFileLeavesItAlone) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
     testing::writeFile(path, "someone else's");
-    const auto made = Store::create(path, Contents::DemoDefaults);
+    const auto made = SqliteStore::create(path, Contents::DemoDefaults);
     ASSERT_FALSE(made.ok());
     EXPECT_NE(made.failure().reason.find("already exists"), std::string::npos);
     EXPECT_EQ(testing::contentsOf(path), "someone else's");
 }
 
-TEST(StoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
+TEST(SqliteStoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
     const std::pair<BadFile, FailureKind> cases[] = {
         {BadFile::Missing, FailureKind::Missing},
         {BadFile::Empty, FailureKind::Empty},
@@ -71,7 +71,7 @@ TEST(StoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
         const bool existed = std::filesystem::exists(path);
         const std::string bytes = testing::contentsOf(path);
 
-        const auto opened = Store::open(path, Opening::MustExist, 100);
+        const auto opened = SqliteStore::open(path, Opening::MustExist, 100);
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.failure().kind, kind) << opened.failure().reason;
         EXPECT_NE(opened.failure().reason.find(path), std::string::npos);
@@ -81,14 +81,14 @@ TEST(StoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
     }
 }
 
-TEST(StoreTest, AFolderIsNotAStore) {
+TEST(SqliteStoreTest, AFolderIsNotAStore) {
     TempFolder folder;
-    const auto opened = Store::open(folder.path().string(), Opening::CreateIfMissing, 100);
+    const auto opened = SqliteStore::open(folder.path().string(), Opening::CreateIfMissing, 100);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.failure().kind, FailureKind::NotADatabase);
 }
 
-TEST(StoreTest, TheFileIsCheckedAgainstTheOneOpened) {
+TEST(SqliteStoreTest, TheFileIsCheckedAgainstTheOneOpened) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
     auto store = testing::newStore(path);
@@ -98,7 +98,7 @@ TEST(StoreTest, TheFileIsCheckedAgainstTheOneOpened) {
     // Rewritten in place is still the same file; another file moved there is not.
     ASSERT_TRUE(store->addCompany("01", "Uno").ok());
     EXPECT_FALSE(store->checkFile());
-    ASSERT_TRUE(Store::create(folder / "other.sqlite", Contents::Empty).ok());
+    ASSERT_TRUE(SqliteStore::create(folder / "other.sqlite", Contents::Empty).ok());
     std::filesystem::rename(folder / "other.sqlite", path);
     ASSERT_TRUE(store->checkFile());
     EXPECT_EQ(store->checkFile()->kind, FailureKind::Replaced);
@@ -108,7 +108,7 @@ TEST(StoreTest, TheFileIsCheckedAgainstTheOneOpened) {
     EXPECT_EQ(store->checkFile()->kind, FailureKind::Replaced);
 }
 
-TEST(StoreTest, ControlSettingsAreTwoCharacters) {
+TEST(SqliteStoreTest, ControlSettingsAreTwoCharacters) {
     TempFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
@@ -158,13 +158,13 @@ void writeSchemaOneStore(const std::string& path) {
     )sql") + testing::kSchemaOneRows);
 }
 
-TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
+TEST(SqliteMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
     writeSchemaOneStore(path);
     auto store = testing::openStore(path);
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(pragma(path, "user_version"), Store::kSchemaVersion);
+    EXPECT_EQ(pragma(path, "user_version"), SqliteStore::kSchemaVersion);
 
     testing::expectSchemaOneAnswers(*store);
     // It can be changed like any store, and opens again as it is.
@@ -173,7 +173,7 @@ TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     EXPECT_NE(testing::openStore(path), nullptr);
 }
 
-TEST(StoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
+TEST(SqliteStoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
     TempFolder folder;
     const std::string path = folder / "koblib.sqlite";
     {
@@ -193,7 +193,7 @@ TEST(StoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
 }
 
 // Each kind of name fits up to its width and is refused past it, never cut.
-TEST(StoreTest, NamesLongerThanTheirFieldsAreRefused) {
+TEST(SqliteStoreTest, NamesLongerThanTheirFieldsAreRefused) {
     TempFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);
@@ -242,7 +242,7 @@ namespace koblib {
 namespace {
 
 // Each security call is one query that searches indexes: none reads a whole table.
-TEST(StoreTest, TheSecurityQueriesSearchIndexes) {
+TEST(SqliteStoreTest, TheSecurityQueriesSearchIndexes) {
     TempFolder folder;
     auto store = testing::newStore(folder / "koblib.sqlite");
     ASSERT_NE(store, nullptr);

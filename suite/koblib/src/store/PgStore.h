@@ -1,7 +1,7 @@
 #pragma once
 
 // The security store on a PostgreSQL server, for an office that shares one:
-// the same schema and the same answers as the SQLite file (Store.h), through
+// the same schema and the same answers as the SQLite file (SqliteStore.h), through
 // a pool of connections (PgPool.h). Texts go in and come out as
 // Windows-1252; the server holds UTF-8. Names are matched by the folded key
 // KOBLIB computes itself (Names.h), never by a database collation, and are

@@ -26,7 +26,7 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
     std::unique_ptr<PgStore> store(new PgStore(uri, settings));
     auto lease = store->pool_.acquire();
     if (!lease.ok()) return lease.failure();
-    PgConnection& connection = *lease.value();
+    PgSession& connection = *lease.value();
     auto has = connection.run(kHasMarkQuery, {}, "reading its mark");
     if (!has.ok()) return has.failure();
     if (has.value().text(0, 0) != "t")
@@ -49,9 +49,9 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
 }
 
 Outcome<Done> PgStore::create(const std::string& uri, const ServerTimeouts& timeouts) {
-    auto opened = PgConnection::open(uri, timeouts);
+    auto opened = PgSession::open(uri, timeouts);
     if (!opened.ok()) return opened.failure();
-    PgConnection& connection = *opened.value();
+    PgSession& connection = *opened.value();
     auto has = connection.run(kHasMarkQuery, {}, "reading its mark");
     if (!has.ok()) return has.failure();
     if (has.value().text(0, 0) == "t")
@@ -64,7 +64,7 @@ namespace {
 // Ends a transaction left open when a function leaves early.
 class Transaction {
   public:
-    Transaction(PgConnection& connection, const char* begin, std::string_view doing)
+    Transaction(PgSession& connection, const char* begin, std::string_view doing)
         : connection_(connection), begun_(connection.execute(begin, doing)) {}
     ~Transaction() {
         if (begun_.ok() && !ended_) connection_.execute("ROLLBACK", "giving up a change");
@@ -78,7 +78,7 @@ class Transaction {
     }
 
   private:
-    PgConnection& connection_;
+    PgSession& connection_;
     Outcome<Done> begun_;
     bool ended_ = false;
 };
@@ -89,7 +89,7 @@ Outcome<Done> PgStore::use(Access access,
                            const std::function<Outcome<Done>(StoreOperations&)>& work) {
     auto lease = pool_.acquire();
     if (!lease.ok()) return lease.failure();
-    PgConnection& connection = *lease.value();
+    PgSession& connection = *lease.value();
     StoreOperations operations(connection);
     if (access == Access::Single) return work(operations);
     const bool changing = access == Access::Changing;

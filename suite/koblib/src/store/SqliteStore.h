@@ -22,7 +22,7 @@
 // every change fails with FailureKind::ReadOnly. A name longer than its
 // field (Names.h) is refused with FailureKind::Refused, never cut.
 //
-// Not thread-safe: one thread at a time uses a Store (Security guards it).
+// Not thread-safe: one thread at a time uses a SqliteStore (Security guards it).
 // The library, the tests and the administration tool all go through it.
 
 #include <sqlite3.h>
@@ -55,22 +55,22 @@ enum class Contents : std::uint8_t {
     DemoDefaults,  // every user may run everything; no procedure or control security
 };
 
-class Store final : public StoreBackend {
+class SqliteStore final : public StoreBackend {
   public:
     static constexpr int kSchemaVersion = koblib::kSchemaVersion;
     static constexpr std::int32_t kApplicationId = kStoreApplicationId;
 
     // Opens and checks the store at `path`, bringing an older schema up to date.
-    static Outcome<std::unique_ptr<Store>> open(const std::string& path, Opening opening,
-                                                int busyTimeoutMs);
+    static Outcome<std::unique_ptr<SqliteStore>> open(const std::string& path, Opening opening,
+                                                      int busyTimeoutMs);
     // Creates a new store at `path`, which must not exist yet. The file appears
     // whole (written aside, then linked into place) and only its owner may
     // read it. Missing parent folders are created.
     static Outcome<Done> create(const std::string& path, Contents contents);
 
-    ~Store() override;
-    Store(const Store&) = delete;
-    Store& operator=(const Store&) = delete;
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
 
     const std::string& path() const { return path_; }
     bool readOnly() const override { return readOnly_; }
@@ -107,7 +107,7 @@ class Store final : public StoreBackend {
     std::vector<std::string> queryPlansForTesting();
 
   private:
-    Store(std::string path, sqlite3* db);
+    SqliteStore(std::string path, sqlite3* db);
     Outcome<Done> check();
     // A file without the tables the security calls read is no store of ours.
     Outcome<Done> checkQueries();

@@ -12,8 +12,8 @@ PgPool::Lease::~Lease() {
     if (connection_) pool_->giveBack(std::move(connection_));
 }
 
-void PgPool::giveBack(std::unique_ptr<PgConnection> connection) {
-    std::unique_ptr<PgConnection> lost;
+void PgPool::giveBack(std::unique_ptr<PgSession> connection) {
+    std::unique_ptr<PgSession> lost;
     {
         std::lock_guard lock(mutex_);
         if (connection->usable())
@@ -47,7 +47,7 @@ Outcome<PgPool::Lease> PgPool::acquire() {
     ++open_;
     lock.unlock();
     // Opening waits on the network; other callers go on meanwhile.
-    auto opened = PgConnection::open(uri_, timeouts_);
+    auto opened = PgSession::open(uri_, timeouts_);
     lock.lock();
     if (!opened.ok()) {
         --open_;

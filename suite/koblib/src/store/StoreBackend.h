@@ -1,6 +1,6 @@
 #pragma once
 
-// A security store of either backend (Store.h for an SQLite file, PgStore.h
+// A security store of either backend (SqliteStore.h for an SQLite file, PgStore.h
 // for a PostgreSQL server), as the security calls, KOBLIB's windows and the
 // administration tool use it. Every operation is StoreOperations', run on a
 // connection of the store: one query or change on its own, several reads at
