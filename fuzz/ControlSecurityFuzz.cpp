@@ -12,14 +12,14 @@
 #include <memory>
 #include <string>
 
+#include "ControlSecurity.h"
 #include "FuzzSupport.h"
+#include "ProcedureData.h"
+#include "TreeWindow.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
-#include "treewindow/ControlSecurity.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -25,22 +25,22 @@
 #include <thread>
 #include <vector>
 
+#include "ProcedureData.h"
 #include "StressCounts.h"
+#include "TreeMenuWindow.h"
+#include "TreeWindow.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
 #include "testing/Fakes.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeMenuWindow.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 
 constexpr int kSenders = 8;
-constexpr int kShowWindow = 99999;
-constexpr int kBringBack = 1024;
+constexpr int kShowWindow = tezra::kShowMenuEvent;
+constexpr int kBringBack = tezra::kBringBackMenuEvent;
 // Each sender's last event, after all its numbered ones; it carries how many
 // it posted.
 constexpr int kSenderDone = 2000;

@@ -1,10 +1,10 @@
 #pragma once
 
 // libtezra.so loaded by path, as a host loads it, with the entry points the
-// soak and fault tests call. The program links neither the module nor its
-// neighbours, so that unloading can be checked to unload them all. KVOR's
-// globals are set through the loaded KVOR. Not thread-safe: one test thread
-// loads, calls and unloads.
+// soak and fault tests call: the tests' build of it, which adds the unload
+// observer and the look at the error manager to the shipped library. The program links neither the
+// module nor its neighbours, so that unloading can be checked to unload them all. KVOR's globals
+// are set through the loaded KVOR. Not thread-safe: one test thread loads, calls and unloads.
 
 #include <cstddef>
 #include <string>

@@ -21,7 +21,7 @@
 #include "runtime/HeadlessBackend.h"
 #include "runtime/Thread.h"
 #include "testsupport/TemporaryHome.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "menutree/MenuEntry.h"
+#include "MenuEntry.h"
 #include "runtime/Backend.h"
 #include "runtime/HeadlessBackend.h"
 #include "zur.h"

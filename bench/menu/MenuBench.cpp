@@ -14,17 +14,17 @@
 #include <memory>
 #include <vector>
 
-#include "interaction/Search.h"
+#include "MenuTree.h"
+#include "ProcedureData.h"
+#include "Search.h"
+#include "TreeMenuWindow.h"
+#include "TreeWindow.h"
+#include "TreeWindowLayout.h"
 #include "kvor.h"
-#include "menutree/MenuTree.h"
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeMenuWindow.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
-#include "treewindow/layout/TreeWindowLayout.h"
+#include "tezra_protocol.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "runtime/Event.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
+#include "tezra_protocol.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ using namespace std::chrono_literals;
 constexpr std::size_t kMenuStack = 25000;
 constexpr auto kShutdownWait = 10s;
 constexpr auto kScreenshotWait = 30s;
-constexpr int kShowEvent = 99999;
 constexpr const char* kDefaultApplication = "TEZRA";
 
 std::string loginName() {
@@ -122,8 +122,8 @@ bool HostApp::start() {
 
     frame_ = std::make_unique<HostFrame>(HostFrame::Commands{
         .openMenu = [this] { openMenu(); },
-        .showMenu = [this] { postToMenus(kShowEvent); },
-        .bringMenu = [this] { postToMenus(rt::kFirstUserEvent); },
+        .showMenu = [this] { postToMenus(tezra::kShowMenuEvent); },
+        .bringMenu = [this] { postToMenus(tezra::kBringBackMenuEvent); },
         .closeAsked = [this] { shutDown(0); },
     });
     qt_ = std::make_unique<rt::QtBackend>();
@@ -136,7 +136,7 @@ bool HostApp::start() {
     });
     rt::setBackend(backend_.get());
     rt::setNotificationObserver([this](rt::ThreadNumber to, const rt::Notification&) {
-        if (to == 1) onGui([this] { takeNotifications(); });
+        if (to == tezra::kApplicationThread) onGui([this] { takeNotifications(); });
     });
     hooks_ = rt::addThreadHooks(
         nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); });
@@ -214,7 +214,7 @@ void HostApp::postToMenus(int eventNumber) {
         frame_->say(QStringLiteral("No hay ningún menú abierto"));
         return;
     }
-    if (eventNumber == rt::kFirstUserEvent) suite_.setWindowRequest(1);
+    if (eventNumber == tezra::kBringBackMenuEvent) suite_.setWindowRequest(1);
     for (rt::ThreadNumber thread : menus_) rt::postToThread(thread, rt::Event::user(eventNumber));
 }
 
@@ -222,10 +222,10 @@ void HostApp::takeNotifications() {
     while (auto n = rt::takeNotification()) {
         if (closing_) continue;
         switch (n->code) {
-            case 1:
+            case tezra::kMenuStartedNotification:
                 frame_->say(QStringLiteral("Menú iniciado"));
                 break;
-            case 2:
+            case tezra::kMenuHiddenNotification:
                 frame_->say(n->parameter
                                 ? QStringLiteral("Menú oculto; procedimiento en el hilo %1")
                                       .arg(static_cast<qlonglong>(n->parameter))

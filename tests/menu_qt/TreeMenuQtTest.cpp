@@ -21,7 +21,7 @@
 #include "runtime/Window.h"
 #include "testing/Fakes.h"
 #include "tezra.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 
@@ -212,12 +212,13 @@ TEST_F(TreeMenuQt, HiddenWithTheIconButtonAndBroughtBackFromAnotherThread) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             while (auto n = rt::takeNotification())
-                if (n->code == 2) note = n;
+                if (n->code == tezra::kMenuHiddenNotification) note = n;
             return note.has_value();
         },
         5000));
     EXPECT_EQ(note->parameter, 0);
-    std::thread other([&] { rt::postToThread(menuThread, rt::Event::user(99999)); });
+    std::thread other(
+        [&] { rt::postToThread(menuThread, rt::Event::user(tezra::kShowMenuEvent)); });
     other.join();
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend.frameOf(id)->isVisible(); }, 5000));
 }

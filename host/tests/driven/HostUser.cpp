@@ -14,7 +14,7 @@
 #include "HostApp.h"
 #include "HostFrame.h"
 #include "qt/QtBackend.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 

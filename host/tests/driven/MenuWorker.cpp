@@ -9,7 +9,7 @@
 #include "HostApp.h"
 #include "HostFrame.h"
 #include "runtime/Event.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ void MenuWorker::post() {
     std::unique_lock lock(mutex_);
     // Paced, not synchronised: events keep arriving whatever the menu does.
     while (!stopping_.wait_for(lock, kPostEvery, [this] { return stop_; }))
-        for (rt::ThreadNumber menu : menus_) rt::postToThread(menu, rt::Event::user(99999));
+        for (rt::ThreadNumber menu : menus_)
+            rt::postToThread(menu, rt::Event::user(tezra::kShowMenuEvent));
 }
 
 void MenuWorker::round() {

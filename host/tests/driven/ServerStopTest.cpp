@@ -27,7 +27,7 @@
 #include "classlib/INIClass.h"
 #include "testsupport/JournalReader.h"
 #include "testsupport/ScopedEnvironment.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace hosttest {
 namespace {

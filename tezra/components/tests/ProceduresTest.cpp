@@ -12,8 +12,6 @@
 
 namespace {
 
-using components::Procedure;
-
 constexpr std::size_t kStack = 25000;
 
 class ProceduresTest : public ::testing::Test {
@@ -27,21 +25,21 @@ class ProceduresTest : public ::testing::Test {
 
 TEST_F(ProceduresTest, EachProcedureRunsOnTheThreadItsStartReturned) {
     struct Case {
-        Procedure procedure;
+        const char* procedure;
         const char* argument;  // null: started without one
         const char* called;
     };
     const Case cases[] = {
-        {Procedure::TPOL_BRWPLT, nullptr, "TPOL_BRWPLT"},
-        {Procedure::TPOL_CONFIG, nullptr, "TPOL_CONFIG"},
-        {Procedure::TPOL_RPTSTRUC, nullptr, "TPOL_RPTSTRUC"},
-        {Procedure::QUV_WINMNUCATLOGA, nullptr, "QUV_WINMNUCATLOGA"},
-        {Procedure::COMUN_GRBWAD, nullptr, "COMUN_GRBWAD"},
-        {Procedure::XOTAB_BRWVSV, nullptr, "XOTAB_BRWVSV"},
-        {Procedure::XOTAB_BRWBAT, nullptr, "XOTAB_BRWBAT"},
-        {Procedure::KOB070, nullptr, "KOB070"},
-        {Procedure::ZUR_BRWTHY, "Tezra:TreeApp", "ZUR_BRWTHY 'Tezra:TreeApp'"},
-        {Procedure::ZUR_TREEAYUDA, "Tezra:TreeApp", "ZUR_TREEAYUDA 'Tezra:TreeApp'"},
+        {"TPOL_BRWPLT", nullptr, "TPOL_BRWPLT"},
+        {"TPOL_CONFIG", nullptr, "TPOL_CONFIG"},
+        {"TPOL_RPTSTRUC", nullptr, "TPOL_RPTSTRUC"},
+        {"QUV_WINMNUCATLOGA", nullptr, "QUV_WINMNUCATLOGA"},
+        {"COMUN_GRBWAD", nullptr, "COMUN_GRBWAD"},
+        {"XOTAB_BRWVSV", nullptr, "XOTAB_BRWVSV"},
+        {"XOTAB_BRWBAT", nullptr, "XOTAB_BRWBAT"},
+        {"KOB070", nullptr, "KOB070"},
+        {"ZUR_BRWTHY", "Tezra:TreeApp", "ZUR_BRWTHY 'Tezra:TreeApp'"},
+        {"ZUR_TREEAYUDA", "Tezra:TreeApp", "ZUR_TREEAYUDA 'Tezra:TreeApp'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.called);
@@ -59,15 +57,18 @@ TEST_F(ProceduresTest, EachProcedureRunsOnTheThreadItsStartReturned) {
 }
 
 TEST_F(ProceduresTest, StartedTheWrongWayItStartsNothing) {
-    EXPECT_EQ(components::start(Procedure::TPOL_CONFIG, kStack, "Tezra:TreeApp"), 0);
-    EXPECT_EQ(components::start(Procedure::ZUR_BRWTHY, kStack), 0);
+    EXPECT_EQ(components::start("TPOL_CONFIG", kStack, "Tezra:TreeApp"), 0);
+    EXPECT_EQ(components::start("ZUR_BRWTHY", kStack), 0);
+    EXPECT_EQ(components::start("ZUR_GENAYUDA", kStack), 0);
+    EXPECT_EQ(components::start("TPOL_NOSUCH", kStack), 0);
+    EXPECT_EQ(components::start("tpol_config", kStack), 0);  // the exported name exactly
     ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
     EXPECT_THAT(fakes::calls().lines(), ::testing::IsEmpty());
 }
 
 TEST_F(ProceduresTest, AThreadThatCannotStartGivesZero) {
     rt::failThreadStartsForTesting(1);
-    EXPECT_EQ(components::start(Procedure::TPOL_CONFIG, kStack), 0);
+    EXPECT_EQ(components::start("TPOL_CONFIG", kStack), 0);
     ASSERT_TRUE(rt::waitForThreads(std::chrono::seconds(10)));
     EXPECT_THAT(fakes::calls().lines(), ::testing::IsEmpty());
 }
@@ -78,10 +79,11 @@ TEST_F(ProceduresTest, HelpIsGeneratedOnTheCallersThreadFromItsQueue) {
     };
     rt::Queue<Entry> entries;
     fakes::calls().name(&entries, "QPRC");
-    components::generateHelp(
-        "M\xF3"
-        "dulo de Politicas",
-        "Tezra:TreeApp", entries);
+    components::call("ZUR_GENAYUDA",
+                     "M\xF3"
+                     "dulo de Politicas",
+                     "Tezra:TreeApp", entries);
+    components::call("ZUR_BRWTHY", "a", "b", entries);  // not one that takes a queue
     EXPECT_THAT(fakes::calls().lines(),
                 ::testing::ElementsAre("ZUR_GENAYUDA 'M\xF3"
                                        "dulo de Politicas' 'Tezra:TreeApp' QPRC thread " +

@@ -1,6 +1,8 @@
 // The real libtezra.so, loaded by path: its load hook makes the module's
 // state, its unload hook ends it, and dlclose really unloads the library and
 // the neighbours that only it pulled in. This program links none of them.
+// The hooks' effects are watched through the test's own build of the
+// library, which adds two entry points that the shipped one lacks.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -67,10 +69,22 @@ class TezraLibraryTest : public ::testing::Test {
     testsupport::TemporaryHome home_{testsupport::HomeFor::ThisProcess};
 };
 
+TEST_F(TezraLibraryTest, TheShippedLibraryHasNoTestHooksAndUnloadsWhole) {
+    void* library = dlopen(TEZRA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* name : {"TEZRA_INIT", "TEZRA_KILL", "TEZRA_TREEAPP"})
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    for (const char* name : {"TEZRA_ActiveErrorsForTesting", "TEZRA_SetUnloadObserverForTesting"})
+        EXPECT_EQ(dlsym(library, name), nullptr) << name;
+    ASSERT_EQ(dlclose(library), 0);
+    EXPECT_FALSE(loaded(TEZRA_LIBRARY_PATH));
+    for (const auto& path : neighbourPaths()) EXPECT_FALSE(loaded(path)) << path;
+}
+
 TEST_F(TezraLibraryTest, LoadHookRunsOnDlopenAndUnloadHookOnDlclose) {
     for (int cycle = 0; cycle < 3; ++cycle) {
         SCOPED_TRACE(cycle);
-        void* library = dlopen(TEZRA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        void* library = dlopen(TEZRA_TEST_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         for (const auto& path : neighbourPaths()) EXPECT_TRUE(loaded(path)) << path;
 
@@ -90,7 +104,7 @@ TEST_F(TezraLibraryTest, LoadHookRunsOnDlopenAndUnloadHookOnDlclose) {
         EXPECT_EQ(unloaded.times, 1);
         EXPECT_EQ(unloaded.activeErrors, nullptr);
         EXPECT_EQ(unloaded.activeIniManager, nullptr);
-        EXPECT_FALSE(loaded(TEZRA_LIBRARY_PATH));
+        EXPECT_FALSE(loaded(TEZRA_TEST_LIBRARY_PATH));
         for (const auto& path : neighbourPaths()) EXPECT_FALSE(loaded(path)) << path;
     }
 }
@@ -101,7 +115,7 @@ TEST_F(TezraLibraryTest, UnloadAfterAdoptionLeavesTheHostsManagersAlone) {
     hostIni.Init("host.ini");
     hostErrors.SetProcedureName("Host");
 
-    void* library = dlopen(TEZRA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(TEZRA_TEST_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto init = entry<void (*)(ErrorClass*, INIClass*)>(library, "TEZRA_INIT");
     auto kill = entry<void (*)()>(library, "TEZRA_KILL");
@@ -123,7 +137,7 @@ TEST_F(TezraLibraryTest, UnloadAfterAdoptionLeavesTheHostsManagersAlone) {
     EXPECT_EQ(hostIni.kills, 0);
     EXPECT_TRUE(hostIni.Initialised());
     EXPECT_EQ(hostErrors.ProcedureName(), "Host");
-    EXPECT_FALSE(loaded(TEZRA_LIBRARY_PATH));
+    EXPECT_FALSE(loaded(TEZRA_TEST_LIBRARY_PATH));
 }
 
 }  // namespace

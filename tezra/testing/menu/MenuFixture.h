@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "ProcedureData.h"
+#include "TreeWindow.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "runtime/HeadlessBackend.h"
 #include "testing/Fakes.h"
-#include "treewindow/ProcedureData.h"
-#include "treewindow/TreeWindow.h"
-#include "treewindow/layout/Controls.h"
+#include "tezra_protocol.h"
 
 namespace menutest {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "menutree/MenuEntry.h"
+#include "MenuEntry.h"
 #include "runtime/Snapshot.h"
 
 namespace menutest {
