@@ -82,12 +82,13 @@ Outcome<Rights> rightsOf(const std::string& arg) {
     }
 }
 
+// Company access is a user's, or, with no user, everyone's.
+std::optional<std::string> userOf(const Grantee& who) {
+    return who.kind == GranteeKind::User ? std::optional(who.name) : std::nullopt;
+}
+
 std::string describe(const GrantScope& scope) {
-    std::string who = scope.grantee.kind == GranteeKind::Everyone
-                          ? "everyone"
-                          : (scope.grantee.kind == GranteeKind::User ? "user " : "group ") +
-                                quoted(scope.grantee.name);
-    return who + " in " +
+    return describe(scope.grantee) + " in " +
            (scope.application ? quoted(*scope.application) : std::string("every application")) +
            " for " + (scope.procedure ? quoted(*scope.procedure) : std::string("every procedure"));
 }
@@ -383,23 +384,16 @@ const std::vector<Command>& commands() {
          [](Call& c) -> Said {
              const auto who = granteeOf(c.args[0], false);
              if (!who.ok()) return who.failure();
-             const auto user = who.value().kind == GranteeKind::User
-                                   ? std::optional(who.value().name)
-                                   : std::nullopt;
-             return said(c.store->allowCompany(user, c.args[1]),
-                         (user ? "user " + quoted(*user) : std::string("everyone")) +
-                             " may reach company " + quoted(c.args[1]));
+             return said(c.store->allowCompany(userOf(who.value()), c.args[1]),
+                         describe(who.value()) + " may reach company " + quoted(c.args[1]));
          }},
         {"deny-company", "WHO CODE", "Takes away the access allow-company gave.", 2, 2, true,
          [](Call& c) -> Said {
              const auto who = granteeOf(c.args[0], false);
              if (!who.ok()) return who.failure();
-             const auto user = who.value().kind == GranteeKind::User
-                                   ? std::optional(who.value().name)
-                                   : std::nullopt;
-             return said(c.store->denyCompany(user, c.args[1]),
-                         (user ? "user " + quoted(*user) : std::string("everyone")) +
-                             " no longer reaches company " + quoted(c.args[1]) + " that way");
+             return said(c.store->denyCompany(userOf(who.value()), c.args[1]),
+                         describe(who.value()) + " no longer reaches company " + quoted(c.args[1]) +
+                             " that way");
          }},
     };
     return all;

@@ -1,6 +1,7 @@
 #include "Names.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "runtime/Text.h"
 
@@ -104,34 +105,39 @@ std::string nameKey(std::string_view text) {
     return rt::upper(rt::rtrim(text));
 }
 
+namespace {
+
+// The bytes quoted() writes as a backslash and a letter, with the letter.
+constexpr std::pair<char, char> kEscapes[] = {
+    {'\\', '\\'}, {'"', '"'}, {'\t', 't'}, {'\n', 'n'}, {'\r', 'r'}};
+
+std::optional<char> escapeLetter(char byte) {
+    for (const auto& [escaped, letter] : kEscapes)
+        if (escaped == byte) return letter;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<char> escapedByte(char letter) {
+    for (const auto& [escaped, named] : kEscapes)
+        if (named == letter) return escaped;
+    return std::nullopt;
+}
+
 std::string quoted(std::string_view cp1252) {
     std::string out = "\"";
     for (const char c : cp1252) {
         const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    char escape[5];
-                    std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-                    out += escape;
-                } else {
-                    out += rt::toUtf8(std::string_view(&c, 1));
-                }
+        if (const auto letter = escapeLetter(c)) {
+            out += '\\';
+            out += *letter;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
+            out += escape;
+        } else {
+            out += rt::toUtf8(std::string_view(&c, 1));
         }
     }
     return out + "\"";

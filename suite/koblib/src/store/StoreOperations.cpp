@@ -42,18 +42,6 @@ Outcome<Done> checkNames(std::initializer_list<std::pair<NameKind, std::string_v
     return Done{};
 }
 
-const char* kindText(GranteeKind kind) {
-    switch (kind) {
-        case GranteeKind::User:
-            return "user";
-        case GranteeKind::Group:
-            return "group";
-        case GranteeKind::Everyone:
-            return "everyone";
-    }
-    return "everyone";
-}
-
 GranteeKind kindOf(std::string_view text) {
     if (text == "user") return GranteeKind::User;
     if (text == "group") return GranteeKind::Group;
@@ -73,11 +61,6 @@ std::string granteeName(const Grantee& grantee) {
     return "";
 }
 
-std::string describe(const Grantee& grantee) {
-    if (grantee.kind == GranteeKind::Everyone) return "everyone";
-    return std::string(kindText(grantee.kind)) + " " + quoted(grantee.name);
-}
-
 std::string describe(const GrantScope& scope) {
     return describe(scope.grantee) + " in " +
            (scope.application ? "application " + quoted(*scope.application)
@@ -90,7 +73,7 @@ std::string describe(const GrantScope& scope) {
 // A scope's four values, in the order $1 (kind), $2 (grantee), $3
 // (application) and $4 (procedure key).
 std::vector<SqlValue> scopeValues(const GrantScope& scope) {
-    return {kindText(scope.grantee.kind), utf8(granteeName(scope.grantee)),
+    return {std::string(kindWord(scope.grantee.kind)), utf8(granteeName(scope.grantee)),
             utf8OrNull(scope.application ? std::optional(applicationCode(*scope.application))
                                          : std::nullopt),
             utf8OrNull(scope.procedure ? std::optional(nameKey(*scope.procedure)) : std::nullopt)};

@@ -1,19 +1,50 @@
 #include "StoreRows.h"
 
+#include "Names.h"
+
 namespace koblib {
+namespace {
+
+// Each setting's two stored characters and the tool's word for it.
+struct SettingNames {
+    ControlSetting setting;
+    const char* text;
+    std::string_view word;
+};
+constexpr SettingNames kSettingNames[] = {
+    {ControlSetting::Unrestricted, "  ", "unrestricted"},
+    {ControlSetting::Hidden, "1 ", "hidden"},
+    {ControlSetting::Disabled, "1D", "disabled"},
+    {ControlSetting::DisabledOnTwo, "2X", "request2"},
+};
+
+const SettingNames& namesOf(ControlSetting setting) {
+    for (const auto& names : kSettingNames)
+        if (names.setting == setting) return names;
+    return kSettingNames[0];
+}
+
+}  // namespace
+
+std::string_view kindWord(GranteeKind kind) {
+    switch (kind) {
+        case GranteeKind::User:
+            return "user";
+        case GranteeKind::Group:
+            return "group";
+        case GranteeKind::Everyone:
+            return "everyone";
+    }
+    return "everyone";
+}
+
+std::string describe(const Grantee& grantee) {
+    if (grantee.kind == GranteeKind::Everyone) return "everyone";
+    return std::string(kindWord(grantee.kind)) + " " + quoted(grantee.name);
+}
 
 std::string settingText(ControlSetting setting) {
-    switch (setting) {
-        case ControlSetting::Unrestricted:
-            return "  ";
-        case ControlSetting::Hidden:
-            return "1 ";
-        case ControlSetting::Disabled:
-            return "1D";
-        case ControlSetting::DisabledOnTwo:
-            return "2X";
-    }
-    return "  ";
+    return namesOf(setting).text;
 }
 
 ControlSetting settingOf(std::string_view stored) {
@@ -26,22 +57,12 @@ ControlSetting settingOf(std::string_view stored) {
 }
 
 std::string_view settingWord(ControlSetting setting) {
-    switch (setting) {
-        case ControlSetting::Unrestricted:
-            return "unrestricted";
-        case ControlSetting::Hidden:
-            return "hidden";
-        case ControlSetting::Disabled:
-            return "disabled";
-        case ControlSetting::DisabledOnTwo:
-            return "request2";
-    }
-    return "unrestricted";
+    return namesOf(setting).word;
 }
 
 std::optional<ControlSetting> settingFromWord(std::string_view word) {
-    for (const auto setting : kControlSettings)
-        if (settingWord(setting) == word) return setting;
+    for (const auto& names : kSettingNames)
+        if (names.word == word) return names.setting;
     return std::nullopt;
 }
 

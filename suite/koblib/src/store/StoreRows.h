@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace koblib {
@@ -33,6 +34,11 @@ struct Grantee {
     static Grantee everyone() { return {}; }
     friend auto operator<=>(const Grantee&, const Grantee&) = default;
 };
+
+// "user", "group" or "everyone", as the store and the tool write the kind.
+std::string_view kindWord(GranteeKind kind);
+// user "ana", group "ADM" or everyone: a grantee in a message or an export.
+std::string describe(const Grantee& grantee);
 
 // What a grant is for. No application or procedure means every one.
 struct GrantScope {
