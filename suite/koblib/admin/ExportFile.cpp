@@ -1,6 +1,7 @@
 #include "ExportFile.h"
 
 #include <concepts>
+#include <iterator>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -232,25 +233,20 @@ class Line {
     std::string line_;
 };
 
-// The word each row's line starts with.
-template <class T>
-constexpr std::string_view kWord = "";
-template <>
-constexpr std::string_view kWord<Group> = "group";
-template <>
-constexpr std::string_view kWord<User> = "user";
-template <>
-constexpr std::string_view kWord<Grant> = "grant";
-template <>
-constexpr std::string_view kWord<KnownProcedure> = "procedure";
-template <>
-constexpr std::string_view kWord<SecuredProcedure> = "security";
-template <>
-constexpr std::string_view kWord<ControlRule> = "control";
-template <>
-constexpr std::string_view kWord<Company> = "company";
-template <>
-constexpr std::string_view kWord<CompanyAccess> = "access";
+using AnyRow = decltype(ExportEntry::row);
+
+// The word each row's line starts with, in the order of AnyRow's types.
+constexpr std::string_view kWords[] = {"group",    "user",    "grant",   "procedure",
+                                       "security", "control", "company", "access"};
+static_assert(std::size(kWords) == std::variant_size_v<AnyRow>);
+
+template <class T, std::size_t I = 0>
+constexpr std::string_view wordOf() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, AnyRow>, T>)
+        return kWords[I];
+    else
+        return wordOf<T, I + 1>();
+}
 
 constexpr std::string_view kEvery = "*";
 constexpr std::string_view kNone = "-";
@@ -303,17 +299,15 @@ void fields(auto& f, RowOf<CompanyAccess> auto& a) {
 template <class T>
 void writeRows(std::string& out, const std::vector<T>& rows) {
     for (const auto& row : rows) {
-        Line line(kWord<T>);
+        Line line(wordOf<T>());
         fields(line, row);
         out += line.written() + "\n";
     }
 }
 
-using AnyRow = decltype(ExportEntry::row);
-
 template <class T>
 bool readRowAs(std::string_view word, Row& row, AnyRow& into) {
-    if (word != kWord<T>) return false;
+    if (word != wordOf<T>()) return false;
     T value;
     fields(row, value);
     into = std::move(value);
