@@ -55,12 +55,6 @@ Outcome<Done> checkControlNames(std::string_view group, std::string_view control
                        {NameKind::Application, application}});
 }
 
-GranteeKind kindOf(std::string_view text) {
-    if (text == "user") return GranteeKind::User;
-    if (text == "group") return GranteeKind::Group;
-    return GranteeKind::Everyone;
-}
-
 // A grantee's name as stored: a user exactly, a group without padding.
 std::string granteeName(const Grantee& grantee) {
     switch (grantee.kind) {
@@ -295,7 +289,7 @@ Outcome<StoreContents> StoreOperations::contents() {
          " application IS NOT NULL, application, procedure_key IS NOT NULL, procedure_key",
          [&](const SqlRow& r) {
              all.grants.push_back(
-                 {{{kindOf(text(r, 0)), text(r, 1)}, textOrNull(r, 2), textOrNull(r, 3)},
+                 {{{kindFromWord(text(r, 0)), text(r, 1)}, textOrNull(r, 2), textOrNull(r, 3)},
                   {isSet(r, 4), isSet(r, 5), isSet(r, 6), isSet(r, 7)}});
          }},
         {"SELECT application, name, module, underscore_name FROM procedures"

@@ -1,9 +1,17 @@
 #include "StoreRows.h"
 
+#include <utility>
+
 #include "Names.h"
 
 namespace koblib {
 namespace {
+
+// Each grantee kind with the word the store and the tool write for it.
+constexpr std::pair<GranteeKind, std::string_view> kKindWords[] = {
+    {GranteeKind::User, "user"},
+    {GranteeKind::Group, "group"},
+    {GranteeKind::Everyone, "everyone"}};
 
 // Each setting's two stored characters and the tool's word for it.
 struct SettingNames {
@@ -27,15 +35,15 @@ const SettingNames& namesOf(ControlSetting setting) {
 }  // namespace
 
 std::string_view kindWord(GranteeKind kind) {
-    switch (kind) {
-        case GranteeKind::User:
-            return "user";
-        case GranteeKind::Group:
-            return "group";
-        case GranteeKind::Everyone:
-            return "everyone";
-    }
+    for (const auto& [known, word] : kKindWords)
+        if (known == kind) return word;
     return "everyone";
+}
+
+GranteeKind kindFromWord(std::string_view word) {
+    for (const auto& [kind, known] : kKindWords)
+        if (known == word) return kind;
+    return GranteeKind::Everyone;
 }
 
 std::string describe(const Grantee& grantee) {

@@ -37,6 +37,8 @@ struct Grantee {
 
 // "user", "group" or "everyone", as the store and the tool write the kind.
 std::string_view kindWord(GranteeKind kind);
+// The kind a word names; everyone for any other word.
+GranteeKind kindFromWord(std::string_view word);
 // user "ana", group "ADM" or everyone: a grantee in a message or an export.
 std::string describe(const Grantee& grantee);
 
