@@ -141,17 +141,9 @@ Outcome<Done> applyEntries(StoreOperations& store, const std::vector<ExportEntry
 // A store's rows as entries of no line, in the order an export has them.
 std::vector<ExportEntry> entriesOf(const StoreContents& contents) {
     std::vector<ExportEntry> entries;
-    auto add = [&](const auto& rows) {
+    forEachList(contents, [&](const auto& rows) {
         for (const auto& row : rows) entries.push_back({0, row});
-    };
-    add(contents.groups);
-    add(contents.users);
-    add(contents.grants);
-    add(contents.procedures);
-    add(contents.secured);
-    add(contents.controls);
-    add(contents.companies);
-    add(contents.access);
+    });
     return entries;
 }
 
@@ -193,8 +185,9 @@ Outcome<std::unique_ptr<StoreBackend>> openStore(const std::string& location,
 }
 
 bool isEmpty(const StoreContents& c) {
-    return c.groups.empty() && c.users.empty() && c.grants.empty() && c.procedures.empty() &&
-           c.secured.empty() && c.controls.empty() && c.companies.empty() && c.access.empty();
+    bool empty = true;
+    forEachList(c, [&](const auto& rows) { empty = empty && rows.empty(); });
+    return empty;
 }
 
 // Copies a whole store into one that holds nothing yet; a target with no

@@ -325,14 +325,7 @@ bool readRow(std::string_view word, Row& row, AnyRow& into, std::index_sequence<
 std::string writeExport(const StoreContents& c) {
     std::string out = std::string(kHeader) + "\n";
     out += "# A KOBLIB security store. Texts are in double quotes; * is every one.\n";
-    writeRows(out, c.groups);
-    writeRows(out, c.users);
-    writeRows(out, c.grants);
-    writeRows(out, c.procedures);
-    writeRows(out, c.secured);
-    writeRows(out, c.controls);
-    writeRows(out, c.companies);
-    writeRows(out, c.access);
+    forEachList(c, [&](const auto& rows) { writeRows(out, rows); });
     return out;
 }
 

@@ -119,6 +119,20 @@ struct StoreContents {
     friend bool operator==(const StoreContents&, const StoreContents&) = default;
 };
 
+// Calls `each` with every list of the contents, in the order above: a row
+// comes after the rows it refers to, as an import needs them.
+template <class Each>
+void forEachList(const StoreContents& c, Each&& each) {
+    each(c.groups);
+    each(c.users);
+    each(c.grants);
+    each(c.procedures);
+    each(c.secured);
+    each(c.controls);
+    each(c.companies);
+    each(c.access);
+}
+
 // The settings a person chooses from, and the two characters each is stored as.
 enum class ControlSetting : std::uint8_t {
     Unrestricted,   // nothing stored
