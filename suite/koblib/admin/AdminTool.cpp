@@ -60,26 +60,9 @@ Outcome<Grantee> granteeOf(const std::string& arg, bool mayBeGroup) {
 }
 
 Outcome<Rights> rightsOf(const std::string& arg) {
-    Rights r;
-    if (arg == "run") return r;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = arg.find(',', start);
-        const std::string word = arg.substr(start, comma - start);
-        if (word == "add")
-            r.add = true;
-        else if (word == "change")
-            r.change = true;
-        else if (word == "delete")
-            r.remove = true;
-        else if (word == "view-only")
-            r.viewOnly = true;
-        else
-            return usage("koblib-admin: " + quoted(arg) +
-                         " is not a list of add, change, delete and view-only, nor run");
-        if (comma == std::string::npos) return r;
-        start = comma + 1;
-    }
+    if (const auto rights = rightsFromWords(arg, Repeats::Allowed)) return *rights;
+    return usage("koblib-admin: " + quoted(arg) +
+                 " is not a list of add, change, delete and view-only, nor run");
 }
 
 // Company access is a user's, or, with no user, everyone's.

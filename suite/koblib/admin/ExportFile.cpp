@@ -14,20 +14,6 @@ namespace {
 
 constexpr std::string_view kHeader = "koblib-store 1";
 
-std::string rightsWords(const Rights& rights) {
-    std::string words;
-    auto add = [&](bool on, const char* word) {
-        if (!on) return;
-        if (!words.empty()) words += ",";
-        words += word;
-    };
-    add(rights.add, "add");
-    add(rights.change, "change");
-    add(rights.remove, "delete");
-    add(rights.viewOnly, "view-only");
-    return words.empty() ? "run" : words;
-}
-
 std::string settingToken(const std::string& stored) {
     for (const auto setting : kControlSettings)
         if (setting != ControlSetting::Unrestricted && settingText(setting) == stored)
@@ -122,32 +108,18 @@ class Row {
         const Grantee who = whom(Whom::UserOrEveryone);
         into = who.kind == GranteeKind::User ? std::optional(who.name) : std::nullopt;
     }
-    void rights(Rights& r) {
-        r = {};
+    // Rights are written once each, so a file naming one twice was not written so.
+    void rights(Rights& into) {
         const Token* t = next("rights");
         if (!t) return;
         if (t->quoted) {
             fail("expected the rights as words, found a text");
             return;
         }
-        if (t->text == "run") return;
-        std::size_t start = 0;
-        while (start <= t->text.size()) {
-            const std::size_t comma = t->text.find(',', start);
-            const std::string word = t->text.substr(start, comma - start);
-            if (word == "add" && !r.add)
-                r.add = true;
-            else if (word == "change" && !r.change)
-                r.change = true;
-            else if (word == "delete" && !r.remove)
-                r.remove = true;
-            else if (word == "view-only" && !r.viewOnly)
-                r.viewOnly = true;
-            else
-                fail("expected rights among add,change,delete,view-only or run, found " + t->text);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
+        if (const auto rights = rightsFromWords(t->text, Repeats::Refused))
+            into = *rights;
+        else
+            fail("expected rights among add,change,delete,view-only or run, found " + t->text);
     }
     void setting(std::string& into) {
         const Token* t = next("setting");

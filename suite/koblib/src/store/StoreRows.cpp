@@ -32,6 +32,13 @@ const SettingNames& namesOf(ControlSetting setting) {
     return kSettingNames[0];
 }
 
+// Each right with its word, in the order rightsWords writes them.
+constexpr std::pair<bool Rights::*, std::string_view> kRightWords[] = {
+    {&Rights::add, "add"},
+    {&Rights::change, "change"},
+    {&Rights::remove, "delete"},
+    {&Rights::viewOnly, "view-only"}};
+
 }  // namespace
 
 std::string_view kindWord(GranteeKind kind) {
@@ -72,6 +79,33 @@ std::optional<ControlSetting> settingFromWord(std::string_view word) {
     for (const auto& names : kSettingNames)
         if (names.word == word) return names.setting;
     return std::nullopt;
+}
+
+std::string rightsWords(const Rights& rights) {
+    std::string words;
+    for (const auto& [right, word] : kRightWords) {
+        if (!(rights.*right)) continue;
+        if (!words.empty()) words += ",";
+        words += word;
+    }
+    return words.empty() ? "run" : words;
+}
+
+std::optional<Rights> rightsFromWords(std::string_view words, Repeats repeats) {
+    Rights rights;
+    if (words == "run") return rights;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = words.find(',', start);
+        const std::string_view word = words.substr(start, comma - start);
+        bool* named = nullptr;
+        for (const auto& [right, known] : kRightWords)
+            if (known == word) named = &(rights.*right);
+        if (!named || (*named && repeats == Repeats::Refused)) return std::nullopt;
+        *named = true;
+        if (comma == std::string_view::npos) return rights;
+        start = comma + 1;
+    }
 }
 
 }  // namespace koblib

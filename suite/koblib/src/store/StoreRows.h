@@ -152,4 +152,13 @@ ControlSetting settingOf(std::string_view stored);
 std::string_view settingWord(ControlSetting setting);
 std::optional<ControlSetting> settingFromWord(std::string_view word);
 
+// Rights as the tool writes them: add, change, delete and view-only joined
+// by commas, in that order, or "run" for none of them.
+std::string rightsWords(const Rights& rights);
+// Whether a right may be named twice when rights are read from words.
+enum class Repeats : std::uint8_t { Allowed, Refused };
+// The rights the words name, in any order; none when a word is not a right
+// (or, with Repeats::Refused, names one already named).
+std::optional<Rights> rightsFromWords(std::string_view words, Repeats repeats);
+
 }  // namespace koblib
