@@ -60,34 +60,18 @@ Outcome<Grantee> granteeOf(const std::string& arg, bool mayBeGroup) {
 }
 
 Outcome<Rights> rightsOf(const std::string& arg) {
-    Rights r;
-    if (arg == "run") return r;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = arg.find(',', start);
-        const std::string word = arg.substr(start, comma - start);
-        if (word == "add")
-            r.add = true;
-        else if (word == "change")
-            r.change = true;
-        else if (word == "delete")
-            r.remove = true;
-        else if (word == "view-only")
-            r.viewOnly = true;
-        else
-            return usage("koblib-admin: " + quoted(arg) +
-                         " is not a list of add, change, delete and view-only, nor run");
-        if (comma == std::string::npos) return r;
-        start = comma + 1;
-    }
+    if (const auto rights = rightsFromWords(arg, Repeats::Allowed)) return *rights;
+    return usage("koblib-admin: " + quoted(arg) +
+                 " is not a list of add, change, delete and view-only, nor run");
+}
+
+// Company access is a user's, or, with no user, everyone's.
+std::optional<std::string> userOf(const Grantee& who) {
+    return who.kind == GranteeKind::User ? std::optional(who.name) : std::nullopt;
 }
 
 std::string describe(const GrantScope& scope) {
-    std::string who = scope.grantee.kind == GranteeKind::Everyone
-                          ? "everyone"
-                          : (scope.grantee.kind == GranteeKind::User ? "user " : "group ") +
-                                quoted(scope.grantee.name);
-    return who + " in " +
+    return describe(scope.grantee) + " in " +
            (scope.application ? quoted(*scope.application) : std::string("every application")) +
            " for " + (scope.procedure ? quoted(*scope.procedure) : std::string("every procedure"));
 }
@@ -140,17 +124,9 @@ Outcome<Done> applyEntries(StoreOperations& store, const std::vector<ExportEntry
 // A store's rows as entries of no line, in the order an export has them.
 std::vector<ExportEntry> entriesOf(const StoreContents& contents) {
     std::vector<ExportEntry> entries;
-    auto add = [&](const auto& rows) {
+    forEachList(contents, [&](const auto& rows) {
         for (const auto& row : rows) entries.push_back({0, row});
-    };
-    add(contents.groups);
-    add(contents.users);
-    add(contents.grants);
-    add(contents.procedures);
-    add(contents.secured);
-    add(contents.controls);
-    add(contents.companies);
-    add(contents.access);
+    });
     return entries;
 }
 
@@ -192,8 +168,9 @@ Outcome<std::unique_ptr<StoreBackend>> openStore(const std::string& location,
 }
 
 bool isEmpty(const StoreContents& c) {
-    return c.groups.empty() && c.users.empty() && c.grants.empty() && c.procedures.empty() &&
-           c.secured.empty() && c.controls.empty() && c.companies.empty() && c.access.empty();
+    bool empty = true;
+    forEachList(c, [&](const auto& rows) { empty = empty && rows.empty(); });
+    return empty;
 }
 
 // Copies a whole store into one that holds nothing yet; a target with no
@@ -383,23 +360,16 @@ const std::vector<Command>& commands() {
          [](Call& c) -> Said {
              const auto who = granteeOf(c.args[0], false);
              if (!who.ok()) return who.failure();
-             const auto user = who.value().kind == GranteeKind::User
-                                   ? std::optional(who.value().name)
-                                   : std::nullopt;
-             return said(c.store->allowCompany(user, c.args[1]),
-                         (user ? "user " + quoted(*user) : std::string("everyone")) +
-                             " may reach company " + quoted(c.args[1]));
+             return said(c.store->allowCompany(userOf(who.value()), c.args[1]),
+                         describe(who.value()) + " may reach company " + quoted(c.args[1]));
          }},
         {"deny-company", "WHO CODE", "Takes away the access allow-company gave.", 2, 2, true,
          [](Call& c) -> Said {
              const auto who = granteeOf(c.args[0], false);
              if (!who.ok()) return who.failure();
-             const auto user = who.value().kind == GranteeKind::User
-                                   ? std::optional(who.value().name)
-                                   : std::nullopt;
-             return said(c.store->denyCompany(user, c.args[1]),
-                         (user ? "user " + quoted(*user) : std::string("everyone")) +
-                             " no longer reaches company " + quoted(c.args[1]) + " that way");
+             return said(c.store->denyCompany(userOf(who.value()), c.args[1]),
+                         describe(who.value()) + " no longer reaches company " + quoted(c.args[1]) +
+                             " that way");
          }},
     };
     return all;

@@ -1,6 +1,10 @@
 #include "ExportFile.h"
 
+#include <concepts>
+#include <iterator>
 #include <optional>
+#include <type_traits>
+#include <utility>
 
 #include "Names.h"
 #include "runtime/Text.h"
@@ -9,36 +13,6 @@ namespace koblib {
 namespace {
 
 constexpr std::string_view kHeader = "koblib-store 1";
-
-std::string every(const std::optional<std::string>& text) {
-    return text ? quoted(*text) : "*";
-}
-
-std::string rightsWords(const Rights& rights) {
-    std::string words;
-    auto add = [&](bool on, const char* word) {
-        if (!on) return;
-        if (!words.empty()) words += ",";
-        words += word;
-    };
-    add(rights.add, "add");
-    add(rights.change, "change");
-    add(rights.remove, "delete");
-    add(rights.viewOnly, "view-only");
-    return words.empty() ? "run" : words;
-}
-
-std::string grantee(const Grantee& g) {
-    switch (g.kind) {
-        case GranteeKind::User:
-            return "user " + quoted(g.name);
-        case GranteeKind::Group:
-            return "group " + quoted(g.name);
-        case GranteeKind::Everyone:
-            return "everyone";
-    }
-    return "everyone";
-}
 
 std::string settingToken(const std::string& stored) {
     for (const auto setting : kControlSettings)
@@ -81,32 +55,17 @@ std::variant<std::vector<Token>, std::string> tokens(std::string_view line) {
             }
             if (i >= line.size()) return std::string("a text ends in the middle of an escape");
             const char e = line[i++];
-            switch (e) {
-                case '\\':
-                case '"':
-                    utf8 += e;
-                    break;
-                case 't':
-                    utf8 += '\t';
-                    break;
-                case 'n':
-                    utf8 += '\n';
-                    break;
-                case 'r':
-                    utf8 += '\r';
-                    break;
-                case 'x': {
-                    const auto hex = line.substr(i, 2);
-                    if (hex.size() != 2 ||
-                        hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
-                        return std::string("\\x is not followed by two hexadecimal digits");
-                    utf8 += static_cast<char>(std::stoi(std::string(hex), nullptr, 16));
-                    i += 2;
-                    break;
-                }
-                default:
-                    return "unknown escape \\" + std::string(1, e);
+            if (const auto byte = escapedByte(e)) {
+                utf8 += *byte;
+                continue;
             }
+            if (e != 'x') return "unknown escape \\" + std::string(1, e);
+            const auto hex = line.substr(i, 2);
+            if (hex.size() != 2 ||
+                hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+                return std::string("\\x is not followed by two hexadecimal digits");
+            utf8 += static_cast<char>(std::stoi(std::string(hex), nullptr, 16));
+            i += 2;
         }
         if (!closed) return std::string("a text has no closing quote");
         const std::string cp1252 = rt::fromUtf8(utf8);
@@ -127,79 +86,55 @@ class Row {
     const std::string& problem() const { return problem_; }
     bool ok() const { return problem_.empty(); }
 
-    std::string text(std::string_view what) {
+    void text(std::string& into, std::string_view what) {
         const Token* t = next(what);
         if (t && !t->quoted)
             fail("expected the " + std::string(what) + " in double quotes, found " + t->text);
-        return t ? t->text : std::string();
+        into = t ? t->text : std::string();
     }
-    // A quoted text, or * for every one.
-    std::optional<std::string> textOrEvery(std::string_view what) {
+    // A quoted text, or the bare word `absent` (* or -) for no value.
+    void textOr(std::string_view absent, std::optional<std::string>& into, std::string_view what) {
+        into.reset();
         const Token* t = next(what);
-        if (!t) return std::nullopt;
-        if (!t->quoted && t->text == "*") return std::nullopt;
+        if (!t || (!t->quoted && t->text == absent)) return;
         if (!t->quoted)
-            fail("expected the " + std::string(what) + " in double quotes or *, found " + t->text);
-        return t->text;
+            fail("expected the " + std::string(what) + " in double quotes or " +
+                 std::string(absent) + ", found " + t->text);
+        into = t->text;
     }
-    // A quoted text, or - for none.
-    std::optional<std::string> textOrNone(std::string_view what) {
-        const Token* t = next(what);
-        if (!t) return std::nullopt;
-        if (!t->quoted && t->text == "-") return std::nullopt;
-        if (!t->quoted)
-            fail("expected the " + std::string(what) + " in double quotes or -, found " + t->text);
-        return t->text;
+    void grantee(Grantee& into) { into = whom(Whom::AnyGrantee); }
+    // Company access: user "name" or everyone, who has no user.
+    void user(std::optional<std::string>& into) {
+        const Grantee who = whom(Whom::UserOrEveryone);
+        into = who.kind == GranteeKind::User ? std::optional(who.name) : std::nullopt;
     }
-    Grantee grantee(bool mayBeGroup) {
-        const Token* t = next("whom it is for");
-        if (!t) return {};
-        if (!t->quoted && t->text == "everyone") return Grantee::everyone();
-        if (!t->quoted && t->text == "user") return Grantee::user(text("user"));
-        if (!t->quoted && t->text == "group" && mayBeGroup) return Grantee::group(text("group"));
-        fail(std::string("expected ") + (mayBeGroup ? "user, group" : "user") +
-             " or everyone, found " + t->text);
-        return {};
-    }
-    Rights rights() {
+    // Rights are written once each, so a file naming one twice was not written so.
+    void rights(Rights& into) {
         const Token* t = next("rights");
-        Rights r;
-        if (!t) return r;
+        if (!t) return;
         if (t->quoted) {
             fail("expected the rights as words, found a text");
-            return r;
+            return;
         }
-        if (t->text == "run") return r;
-        std::size_t start = 0;
-        while (start <= t->text.size()) {
-            const std::size_t comma = t->text.find(',', start);
-            const std::string word = t->text.substr(start, comma - start);
-            if (word == "add" && !r.add)
-                r.add = true;
-            else if (word == "change" && !r.change)
-                r.change = true;
-            else if (word == "delete" && !r.remove)
-                r.remove = true;
-            else if (word == "view-only" && !r.viewOnly)
-                r.viewOnly = true;
-            else
-                fail("expected rights among add,change,delete,view-only or run, found " + t->text);
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-        return r;
+        if (const auto rights = rightsFromWords(t->text, Repeats::Refused))
+            into = *rights;
+        else
+            fail("expected rights among add,change,delete,view-only or run, found " + t->text);
     }
-    std::string setting() {
+    void setting(std::string& into) {
         const Token* t = next("setting");
-        if (!t) return {};
-        if (t->quoted) return t->text;
+        if (!t) return;
+        if (t->quoted) {
+            into = t->text;
+            return;
+        }
         const auto setting = settingFromWord(t->text);
         if (!setting || *setting == ControlSetting::Unrestricted) {
             fail("expected hidden, disabled, request2 or two characters in quotes, found " +
                  t->text);
-            return {};
+            return;
         }
-        return settingText(*setting);
+        into = settingText(*setting);
     }
     void end() {
         if (ok() && at_ < tokens_.size())
@@ -209,6 +144,25 @@ class Row {
     }
 
   private:
+    enum class Whom : std::uint8_t { AnyGrantee, UserOrEveryone };
+
+    Grantee whom(Whom allowed) {
+        const bool mayBeGroup = allowed == Whom::AnyGrantee;
+        const Token* t = next("whom it is for");
+        if (!t) return {};
+        if (!t->quoted && t->text == "everyone") return Grantee::everyone();
+        if (!t->quoted && t->text == "user") return Grantee::user(readText("user"));
+        if (!t->quoted && t->text == "group" && mayBeGroup)
+            return Grantee::group(readText("group"));
+        fail(std::string("expected ") + (mayBeGroup ? "user, group" : "user") +
+             " or everyone, found " + t->text);
+        return {};
+    }
+    std::string readText(std::string_view what) {
+        std::string value;
+        text(value, what);
+        return value;
+    }
     const Token* next(std::string_view what) {
         if (!ok()) return nullptr;
         if (at_ >= tokens_.size()) {
@@ -226,31 +180,124 @@ class Row {
     std::string problem_;
 };
 
+// One line being written: the calls of Row, the other way round.
+class Line {
+  public:
+    explicit Line(std::string_view word) : line_(word) {}
+
+    const std::string& written() const { return line_; }
+
+    void text(const std::string& value, std::string_view) { add(quoted(value)); }
+    void textOr(std::string_view absent, const std::optional<std::string>& value,
+                std::string_view) {
+        add(value ? quoted(*value) : std::string(absent));
+    }
+    void grantee(const Grantee& value) { add(describe(value)); }
+    void user(const std::optional<std::string>& value) {
+        add(describe(value ? Grantee::user(*value) : Grantee::everyone()));
+    }
+    void rights(const Rights& value) { add(rightsWords(value)); }
+    void setting(const std::string& value) { add(settingToken(value)); }
+
+  private:
+    void add(const std::string& token) { line_ += " " + token; }
+
+    std::string line_;
+};
+
+using AnyRow = decltype(ExportEntry::row);
+
+// The word each row's line starts with, in the order of AnyRow's types.
+constexpr std::string_view kWords[] = {"group",    "user",    "grant",   "procedure",
+                                       "security", "control", "company", "access"};
+static_assert(std::size(kWords) == std::variant_size_v<AnyRow>);
+
+template <class T, std::size_t I = 0>
+constexpr std::string_view wordOf() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, AnyRow>, T>)
+        return kWords[I];
+    else
+        return wordOf<T, I + 1>();
+}
+
+constexpr std::string_view kEvery = "*";
+constexpr std::string_view kNone = "-";
+
+// Each row's fields in the order its line holds them, once for reading
+// (with a Row) and writing (with a Line), so that the two cannot disagree.
+template <class R, class T>
+concept RowOf = std::same_as<std::remove_const_t<R>, T>;
+
+void fields(auto& f, RowOf<Group> auto& g) {
+    f.text(g.code, "group");
+    f.text(g.description, "description");
+}
+void fields(auto& f, RowOf<User> auto& u) {
+    f.text(u.name, "user");
+    f.textOr(kNone, u.group, "group");
+}
+void fields(auto& f, RowOf<Grant> auto& g) {
+    f.grantee(g.scope.grantee);
+    f.textOr(kEvery, g.scope.application, "application");
+    f.textOr(kEvery, g.scope.procedure, "procedure");
+    f.rights(g.rights);
+}
+void fields(auto& f, RowOf<KnownProcedure> auto& p) {
+    f.text(p.application, "application");
+    f.text(p.name, "procedure");
+    f.text(p.module, "module");
+    f.text(p.underscoreName, "underscore name");
+}
+void fields(auto& f, RowOf<SecuredProcedure> auto& s) {
+    f.text(s.application, "application");
+    f.text(s.procedure, "procedure");
+}
+void fields(auto& f, RowOf<ControlRule> auto& r) {
+    f.text(r.application, "application");
+    f.text(r.group, "group");
+    f.text(r.procedure, "procedure");
+    f.text(r.control, "control");
+    f.setting(r.setting);
+}
+void fields(auto& f, RowOf<Company> auto& c) {
+    f.text(c.code, "company code");
+    f.text(c.name, "company name");
+}
+void fields(auto& f, RowOf<CompanyAccess> auto& a) {
+    f.user(a.user);
+    f.text(a.company, "company code");
+}
+
+template <class T>
+void writeRows(std::string& out, const std::vector<T>& rows) {
+    for (const auto& row : rows) {
+        Line line(wordOf<T>());
+        fields(line, row);
+        out += line.written() + "\n";
+    }
+}
+
+template <class T>
+bool readRowAs(std::string_view word, Row& row, AnyRow& into) {
+    if (word != wordOf<T>()) return false;
+    T value;
+    fields(row, value);
+    into = std::move(value);
+    return true;
+}
+
+// Reads the row the word names; false when no row starts with that word.
+template <std::size_t... I>
+bool readRow(std::string_view word, Row& row, AnyRow& into, std::index_sequence<I...>) {
+    return (readRowAs<std::variant_alternative_t<I, AnyRow>>(word, row, into) || ...);
+}
+
 }  // namespace
 
 std::string writeExport(const StoreContents& c) {
     std::string out = std::string(kHeader) + "\n";
     out += "# A KOBLIB security store. Texts are in double quotes; * is every one.\n";
-    for (const auto& g : c.groups)
-        out += "group " + quoted(g.code) + " " + quoted(g.description) + "\n";
-    for (const auto& u : c.users)
-        out += "user " + quoted(u.name) + " " + (u.group ? quoted(*u.group) : "-") + "\n";
-    for (const auto& g : c.grants)
-        out += "grant " + grantee(g.scope.grantee) + " " + every(g.scope.application) + " " +
-               every(g.scope.procedure) + " " + rightsWords(g.rights) + "\n";
-    for (const auto& p : c.procedures)
-        out += "procedure " + quoted(p.application) + " " + quoted(p.name) + " " +
-               quoted(p.module) + " " + quoted(p.underscoreName) + "\n";
-    for (const auto& s : c.secured)
-        out += "security " + quoted(s.application) + " " + quoted(s.procedure) + "\n";
-    for (const auto& r : c.controls)
-        out += "control " + quoted(r.application) + " " + quoted(r.group) + " " +
-               quoted(r.procedure) + " " + quoted(r.control) + " " + settingToken(r.setting) + "\n";
-    for (const auto& co : c.companies)
-        out += "company " + quoted(co.code) + " " + quoted(co.name) + "\n";
-    for (const auto& a : c.access)
-        out += "access " + (a.user ? "user " + quoted(*a.user) : std::string("everyone")) + " " +
-               quoted(a.company) + "\n";
+    forEachList(c, [&](const auto& rows) { writeRows(out, rows); });
     return out;
 }
 
@@ -287,59 +334,10 @@ Outcome<std::vector<ExportEntry>> readExport(std::string_view text) {
         words.erase(words.begin());
         Row row(std::move(words));
         ExportEntry entry{number, Group{}};
-        if (kind == "group") {
-            Group g;
-            g.code = row.text("group");
-            g.description = row.text("description");
-            entry.row = g;
-        } else if (kind == "user") {
-            User u;
-            u.name = row.text("user");
-            u.group = row.textOrNone("group");
-            entry.row = u;
-        } else if (kind == "grant") {
-            Grant g;
-            g.scope.grantee = row.grantee(true);
-            g.scope.application = row.textOrEvery("application");
-            g.scope.procedure = row.textOrEvery("procedure");
-            g.rights = row.rights();
-            entry.row = g;
-        } else if (kind == "procedure") {
-            KnownProcedure p;
-            p.application = row.text("application");
-            p.name = row.text("procedure");
-            p.module = row.text("module");
-            p.underscoreName = row.text("underscore name");
-            entry.row = p;
-        } else if (kind == "security") {
-            SecuredProcedure s;
-            s.application = row.text("application");
-            s.procedure = row.text("procedure");
-            entry.row = s;
-        } else if (kind == "control") {
-            ControlRule r;
-            r.application = row.text("application");
-            r.group = row.text("group");
-            r.procedure = row.text("procedure");
-            r.control = row.text("control");
-            r.setting = row.setting();
-            entry.row = r;
-        } else if (kind == "company") {
-            Company c;
-            c.code = row.text("company code");
-            c.name = row.text("company name");
-            entry.row = c;
-        } else if (kind == "access") {
-            CompanyAccess a;
-            const Grantee who = row.grantee(false);
-            if (who.kind == GranteeKind::User) a.user = who.name;
-            a.company = row.text("company code");
-            entry.row = a;
-        } else {
+        if (!readRow(kind, row, entry.row, std::make_index_sequence<std::variant_size_v<AnyRow>>()))
             return refuse("unknown row " + kind +
                           "; rows are group, user, grant, procedure, security, control, company "
                           "and access");
-        }
         row.end();
         if (!row.ok()) return refuse(row.problem());
         entries.push_back(std::move(entry));

@@ -54,5 +54,8 @@ std::string nameKey(std::string_view text);
 // with backslash, double quote and control bytes escaped (\\, \", \t, \n,
 // \r, \xHH), so that any name reads back as the same bytes.
 std::string quoted(std::string_view cp1252);
+// The byte that a backslash and this letter stand for in a quoted() text
+// (\\, \", \t, \n, \r), where there is one.
+std::optional<char> escapedByte(char letter);
 
 }  // namespace koblib

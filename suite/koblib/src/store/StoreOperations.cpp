@@ -15,8 +15,10 @@ SqlValue utf8(std::string_view cp1252) {
     return rt::toUtf8(cp1252);
 }
 
-SqlValue utf8OrNull(const std::optional<std::string>& cp1252) {
-    return cp1252 ? utf8(*cp1252) : std::nullopt;
+// A name that may be absent, in the form `stored` gives it, or NULL.
+SqlValue utf8OrNull(const std::optional<std::string>& cp1252,
+                    std::string (*stored)(std::string_view)) {
+    return cp1252 ? utf8(stored(*cp1252)) : std::nullopt;
 }
 
 std::string text(const SqlRow& row, std::size_t column) {
@@ -36,28 +38,21 @@ Failure refused(std::string reason) {
     return {FailureKind::Refused, std::move(reason)};
 }
 
-Outcome<Done> checkNames(std::initializer_list<std::pair<NameKind, std::string_view>> names) {
+// Refuses the first name that cannot be stored; an absent name is not checked.
+Outcome<Done> checkNames(
+    std::initializer_list<std::pair<NameKind, std::optional<std::string_view>>> names) {
     for (const auto& [kind, name] : names)
-        if (auto why = refusal(kind, name)) return refused(std::move(*why));
+        if (name)
+            if (auto why = refusal(kind, *name)) return refused(std::move(*why));
     return Done{};
 }
 
-const char* kindText(GranteeKind kind) {
-    switch (kind) {
-        case GranteeKind::User:
-            return "user";
-        case GranteeKind::Group:
-            return "group";
-        case GranteeKind::Everyone:
-            return "everyone";
-    }
-    return "everyone";
-}
-
-GranteeKind kindOf(std::string_view text) {
-    if (text == "user") return GranteeKind::User;
-    if (text == "group") return GranteeKind::Group;
-    return GranteeKind::Everyone;
+Outcome<Done> checkControlNames(std::string_view group, std::string_view control,
+                                std::string_view procedure, std::string_view application) {
+    return checkNames({{NameKind::Group, group},
+                       {NameKind::Control, control},
+                       {NameKind::Procedure, procedure},
+                       {NameKind::Application, application}});
 }
 
 // A grantee's name as stored: a user exactly, a group without padding.
@@ -73,11 +68,6 @@ std::string granteeName(const Grantee& grantee) {
     return "";
 }
 
-std::string describe(const Grantee& grantee) {
-    if (grantee.kind == GranteeKind::Everyone) return "everyone";
-    return std::string(kindText(grantee.kind)) + " " + quoted(grantee.name);
-}
-
 std::string describe(const GrantScope& scope) {
     return describe(scope.grantee) + " in " +
            (scope.application ? "application " + quoted(*scope.application)
@@ -90,10 +80,8 @@ std::string describe(const GrantScope& scope) {
 // A scope's four values, in the order $1 (kind), $2 (grantee), $3
 // (application) and $4 (procedure key).
 std::vector<SqlValue> scopeValues(const GrantScope& scope) {
-    return {kindText(scope.grantee.kind), utf8(granteeName(scope.grantee)),
-            utf8OrNull(scope.application ? std::optional(applicationCode(*scope.application))
-                                         : std::nullopt),
-            utf8OrNull(scope.procedure ? std::optional(nameKey(*scope.procedure)) : std::nullopt)};
+    return {std::string(kindWord(scope.grantee.kind)), utf8(granteeName(scope.grantee)),
+            utf8OrNull(scope.application, applicationCode), utf8OrNull(scope.procedure, nameKey)};
 }
 
 SqlValue bit(bool value) {
@@ -301,7 +289,7 @@ Outcome<StoreContents> StoreOperations::contents() {
          " application IS NOT NULL, application, procedure_key IS NOT NULL, procedure_key",
          [&](const SqlRow& r) {
              all.grants.push_back(
-                 {{{kindOf(text(r, 0)), text(r, 1)}, textOrNull(r, 2), textOrNull(r, 3)},
+                 {{{kindFromWord(text(r, 0)), text(r, 1)}, textOrNull(r, 2), textOrNull(r, 3)},
                   {isSet(r, 4), isSet(r, 5), isSet(r, 6), isSet(r, 7)}});
          }},
         {"SELECT application, name, module, underscore_name FROM procedures"
@@ -386,9 +374,9 @@ Outcome<Done> StoreOperations::removeGroup(std::string_view code) {
 
 Outcome<Done> StoreOperations::addUser(std::string_view name,
                                        const std::optional<std::string>& group) {
-    if (auto checked = checkNames({{NameKind::User, name}}); !checked.ok()) return checked;
-    if (group)
-        if (auto checked = checkNames({{NameKind::Group, *group}}); !checked.ok()) return checked;
+    if (auto checked = checkNames({{NameKind::User, name}, {NameKind::Group, group}});
+        !checked.ok())
+        return checked;
     const auto found =
         first("SELECT 1 FROM users WHERE name = $1", {utf8(userName(name))}, "adding a user");
     if (!found.ok()) return found.failure();
@@ -396,10 +384,8 @@ Outcome<Done> StoreOperations::addUser(std::string_view name,
         return refused("koblib: the user " + quoted(userName(name)) + " already exists");
     if (group)
         if (auto known = needGroup(*group); !known.ok()) return known;
-    return run(
-        "INSERT INTO users (name, group_code) VALUES ($1, $2)",
-        {utf8(userName(name)), utf8OrNull(group ? std::optional(groupCode(*group)) : std::nullopt)},
-        "adding a user");
+    return run("INSERT INTO users (name, group_code) VALUES ($1, $2)",
+               {utf8(userName(name)), utf8OrNull(group, groupCode)}, "adding a user");
 }
 
 Outcome<Done> StoreOperations::removeUser(std::string_view name) {
@@ -415,32 +401,27 @@ Outcome<Done> StoreOperations::removeUser(std::string_view name) {
 
 Outcome<Done> StoreOperations::setUserGroup(std::string_view name,
                                             const std::optional<std::string>& group) {
-    if (auto checked = checkNames({{NameKind::User, name}}); !checked.ok()) return checked;
-    if (group)
-        if (auto checked = checkNames({{NameKind::Group, *group}}); !checked.ok()) return checked;
+    if (auto checked = checkNames({{NameKind::User, name}, {NameKind::Group, group}});
+        !checked.ok())
+        return checked;
     if (auto found = needUser(name); !found.ok()) return found;
     if (group)
         if (auto known = needGroup(*group); !known.ok()) return known;
-    return run(
-        "UPDATE users SET group_code = $2 WHERE name = $1",
-        {utf8(userName(name)), utf8OrNull(group ? std::optional(groupCode(*group)) : std::nullopt)},
-        "putting a user in a group");
+    return run("UPDATE users SET group_code = $2 WHERE name = $1",
+               {utf8(userName(name)), utf8OrNull(group, groupCode)}, "putting a user in a group");
 }
 
 Outcome<Done> StoreOperations::grant(const GrantScope& scope, Rights rights) {
     const auto& grantee = scope.grantee;
-    if (grantee.kind != GranteeKind::Everyone)
-        if (auto checked =
-                checkNames({{grantee.kind == GranteeKind::User ? NameKind::User : NameKind::Group,
-                             grantee.name}});
-            !checked.ok())
-            return checked;
-    if (scope.application)
-        if (auto checked = checkNames({{NameKind::Application, *scope.application}}); !checked.ok())
-            return checked;
-    if (scope.procedure)
-        if (auto checked = checkNames({{NameKind::Procedure, *scope.procedure}}); !checked.ok())
-            return checked;
+    const auto granteeName = grantee.kind == GranteeKind::Everyone
+                                 ? std::nullopt
+                                 : std::optional<std::string_view>(grantee.name);
+    if (auto checked = checkNames(
+            {{grantee.kind == GranteeKind::User ? NameKind::User : NameKind::Group, granteeName},
+             {NameKind::Application, scope.application},
+             {NameKind::Procedure, scope.procedure}});
+        !checked.ok())
+        return checked;
     if (grantee.kind == GranteeKind::User)
         if (auto found = needUser(grantee.name); !found.ok()) return found;
     if (grantee.kind == GranteeKind::Group)
@@ -453,8 +434,7 @@ Outcome<Done> StoreOperations::grant(const GrantScope& scope, Rights rights) {
             values, "adding a grant");
         !removed.ok())
         return removed;
-    values.push_back(
-        utf8OrNull(scope.procedure ? std::optional(plainName(*scope.procedure)) : std::nullopt));
+    values.push_back(utf8OrNull(scope.procedure, plainName));
     for (const bool right : {rights.add, rights.change, rights.remove, rights.viewOnly})
         values.push_back(bit(right));
     return run(
@@ -493,11 +473,7 @@ Outcome<Done> StoreOperations::setControl(std::string_view group, std::string_vi
                                           ControlSetting setting) {
     if (setting != ControlSetting::Unrestricted)
         return setControlText(group, control, procedure, application, settingText(setting));
-    if (auto checked = checkNames({{NameKind::Group, group},
-                                   {NameKind::Control, control},
-                                   {NameKind::Procedure, procedure},
-                                   {NameKind::Application, application}});
-        !checked.ok())
+    if (auto checked = checkControlNames(group, control, procedure, application); !checked.ok())
         return checked;
     if (auto found = needGroup(group); !found.ok()) return found;
     return run(
@@ -512,11 +488,7 @@ Outcome<Done> StoreOperations::setControlText(std::string_view group, std::strin
                                               std::string_view procedure,
                                               std::string_view application,
                                               std::string_view setting) {
-    if (auto checked = checkNames({{NameKind::Group, group},
-                                   {NameKind::Control, control},
-                                   {NameKind::Procedure, procedure},
-                                   {NameKind::Application, application}});
-        !checked.ok())
+    if (auto checked = checkControlNames(group, control, procedure, application); !checked.ok())
         return checked;
     if (setting.size() != 2)
         return refused("koblib: a control setting is two characters, not " + quoted(setting));
@@ -554,24 +526,21 @@ Outcome<Done> StoreOperations::removeCompany(std::string_view code) {
 
 Outcome<Done> StoreOperations::allowCompany(const std::optional<std::string>& user,
                                             std::string_view code) {
-    if (user)
-        if (auto checked = checkNames({{NameKind::User, *user}}); !checked.ok()) return checked;
+    if (auto checked = checkNames({{NameKind::User, user}}); !checked.ok()) return checked;
     if (auto found = needCompany(code); !found.ok()) return found;
     if (user)
         if (auto found = needUser(*user); !found.ok()) return found;
     return run(
         "INSERT INTO company_access (user_name, company_code) VALUES ($1, $2)"
         " ON CONFLICT DO NOTHING",
-        {utf8OrNull(user ? std::optional(userName(*user)) : std::nullopt), utf8(plainName(code))},
-        "allowing a company");
+        {utf8OrNull(user, userName), utf8(plainName(code))}, "allowing a company");
 }
 
 Outcome<Done> StoreOperations::denyCompany(const std::optional<std::string>& user,
                                            std::string_view code) {
     return runChangingOne(
         "DELETE FROM company_access WHERE user_name IS NOT DISTINCT FROM $1 AND company_code = $2",
-        {utf8OrNull(user ? std::optional(userName(*user)) : std::nullopt), utf8(plainName(code))},
-        "denying a company",
+        {utf8OrNull(user, userName), utf8(plainName(code))}, "denying a company",
         "koblib: " + (user ? "the user " + quoted(userName(*user)) : std::string("every user")) +
             " had no access of its own to the company " + quoted(plainName(code)));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace koblib {
@@ -33,6 +34,13 @@ struct Grantee {
     static Grantee everyone() { return {}; }
     friend auto operator<=>(const Grantee&, const Grantee&) = default;
 };
+
+// "user", "group" or "everyone", as the store and the tool write the kind.
+std::string_view kindWord(GranteeKind kind);
+// The kind a word names; everyone for any other word.
+GranteeKind kindFromWord(std::string_view word);
+// user "ana", group "ADM" or everyone: a grantee in a message or an export.
+std::string describe(const Grantee& grantee);
 
 // What a grant is for. No application or procedure means every one.
 struct GrantScope {
@@ -111,6 +119,20 @@ struct StoreContents {
     friend bool operator==(const StoreContents&, const StoreContents&) = default;
 };
 
+// Calls `each` with every list of the contents, in the order above: a row
+// comes after the rows it refers to, as an import needs them.
+template <class Each>
+void forEachList(const StoreContents& c, Each&& each) {
+    each(c.groups);
+    each(c.users);
+    each(c.grants);
+    each(c.procedures);
+    each(c.secured);
+    each(c.controls);
+    each(c.companies);
+    each(c.access);
+}
+
 // The settings a person chooses from, and the two characters each is stored as.
 enum class ControlSetting : std::uint8_t {
     Unrestricted,   // nothing stored
@@ -129,5 +151,14 @@ ControlSetting settingOf(std::string_view stored);
 // "unrestricted", "hidden", "disabled", "request2": the tool's words.
 std::string_view settingWord(ControlSetting setting);
 std::optional<ControlSetting> settingFromWord(std::string_view word);
+
+// Rights as the tool writes them: add, change, delete and view-only joined
+// by commas, in that order, or "run" for none of them.
+std::string rightsWords(const Rights& rights);
+// Whether a right may be named twice when rights are read from words.
+enum class Repeats : std::uint8_t { Allowed, Refused };
+// The rights the words name, in any order; none when a word is not a right
+// (or, with Repeats::Refused, names one already named).
+std::optional<Rights> rightsFromWords(std::string_view words, Repeats repeats);
 
 }  // namespace koblib
