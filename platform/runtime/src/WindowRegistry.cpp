@@ -1,7 +1,8 @@
+#include "WindowRegistry.h"
+
 #include <atomic>
 #include <unordered_map>
 
-#include "WindowRegistry.h"
 #include "runtime/Backend.h"
 
 namespace rt {
@@ -41,45 +42,37 @@ std::shared_ptr<ThreadState> ownerOf(WindowId window) {
     return it == w.owners.end() ? nullptr : it->second;
 }
 
-void enqueue(ThreadState& owner, WindowId window, Event event) {
-    {
-        std::lock_guard lock(owner.mutex);
-        owner.events.push_back({window, std::move(event)});
-    }
-    owner.wake.notify_all();
-    if (auto* b = backend()) b->wake();
-}
-
 void countDropped(std::uint64_t n) {
     dropped.fetch_add(n, std::memory_order_relaxed);
 }
 
 }  // namespace detail
 
+namespace {
+
+// A posted event wakes the owner's wait, and a backend that pumps the
+// owner's GUI loop instead.
+bool delivered(bool queued) {
+    if (!queued) {
+        detail::countDropped();
+        return false;
+    }
+    if (auto* b = backend()) b->wake();
+    return true;
+}
+
+}  // namespace
+
 void post(WindowId window, Event event) {
     if (event.sender == 0) event.sender = currentThread();
     auto owner = detail::ownerOf(window);
-    if (!owner) {
-        detail::countDropped();
-        return;
-    }
-    detail::enqueue(*owner, window, std::move(event));
+    delivered(owner && owner->events.post(window, std::move(event)));
 }
 
 bool postToThread(ThreadNumber thread, Event event) {
     if (event.sender == 0) event.sender = currentThread();
     auto owner = detail::find(thread);
-    WindowId target = 0;
-    if (owner) {
-        std::lock_guard lock(owner->mutex);
-        if (!owner->windows.empty()) target = owner->windows.front();
-    }
-    if (!target) {
-        detail::countDropped();
-        return false;
-    }
-    detail::enqueue(*owner, target, std::move(event));
-    return true;
+    return delivered(owner && owner->events.postToFirst(std::move(event)));
 }
 
 std::uint64_t droppedEvents() {
