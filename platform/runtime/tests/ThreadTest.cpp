@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Await.h"
 #include "runtime/Thread.h"
 
 namespace {
@@ -160,7 +161,10 @@ TEST(Notifications, ArriveInOrderWithTheSender) {
             got.push_back(*n);
         }
     });
-    while (!receiver) std::this_thread::yield();
+    if (!rt::testing::awaitCondition([&] { return receiver != 0; }, "the receiver's number")) {
+        t.join();
+        return;
+    }
     ASSERT_TRUE(rt::notify(receiver, 1, 0));
     ASSERT_TRUE(rt::notify(receiver, 2, 42));
     ASSERT_TRUE(rt::notify(receiver, 2, 43));
