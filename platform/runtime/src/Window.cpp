@@ -116,6 +116,11 @@ void Window::close() {
     if (auto* b = backend()) b->windowClosed(id_);
 }
 
+bool Window::isOpen() const {
+    checkOwner("Window::isOpen");
+    return open_;
+}
+
 void Window::setTitle(std::string_view title) {
     checkOwner("Window::setTitle");
     title_ = title;

@@ -65,7 +65,7 @@ class Window {
     // drawn before the first snapshot, so changes made after open() and
     // before the first wait are in the first frame.
     void open(Window* owner = nullptr);
-    bool isOpen() const { return open_; }
+    bool isOpen() const;
     // Closes the window: events still queued for it are dropped and counted.
     void close();
 
