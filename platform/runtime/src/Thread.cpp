@@ -1,7 +1,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "ThreadState.h"
