@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "Await.h"
 #include "runtime/Window.h"
 
 namespace {
@@ -65,7 +66,9 @@ TEST_F(OwnerCheck, PostingAndReadingSnapshotsAreForAnyThread) {
     });
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->window, window.id());
-    EXPECT_EQ(window.waitEvent().number, 99999);
+    const auto e = rt::testing::awaitEvent(window, "99999 posted from the other thread");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number, 99999);
 }
 
 }  // namespace
