@@ -8,7 +8,6 @@
 #include <chrono>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "runtime/Window.h"
 
@@ -21,21 +20,6 @@ inline std::optional<Event> awaitEvent(Window& window, std::string_view awaited)
     auto event = window.waitEvent(std::chrono::steady_clock::now() + kAwait);
     if (!event) ADD_FAILURE() << "no event within " << kAwait.count() << " s; awaited " << awaited;
     return event;
-}
-
-// Waits for `done` to answer true, polling; false (and a failure naming
-// what was awaited) when it did not within the time.
-template <class Done>
-bool awaitCondition(Done done, std::string_view awaited) {
-    const auto deadline = std::chrono::steady_clock::now() + kAwait;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ADD_FAILURE() << "not within " << kAwait.count() << " s: " << awaited;
-            return false;
-        }
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 }  // namespace rt::testing
