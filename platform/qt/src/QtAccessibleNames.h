@@ -1,10 +1,9 @@
 #pragma once
 
-// Accessible names and descriptions of a layout's controls. A control with a
-// text or a tip is named by them; the ones that show neither (an icon-only
-// button, a drop-down list, a sheet and its tab) take a short Spanish name
-// from the table in the source, first by their layout name, then by kind.
-// Nothing here changes what the control shows. Pure functions.
+// Accessible names and descriptions of a layout's controls: the layout's
+// accessible name when it gives one, else the control's text, else its tip,
+// else a short Spanish word for its kind. Nothing here changes what the
+// control shows. Pure functions.
 
 #include <QString>
 

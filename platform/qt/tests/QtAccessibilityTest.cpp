@@ -22,7 +22,7 @@ TEST_F(QtAccessibilityTest, EveryControlHasANameAndADescription) {
         const char* name;
         const char* description;
     };
-    // From its text or tip, or else from the backend's table.
+    // From the layout's accessible name, else its text, else its tip.
     for (const Case& c : {
              Case{LIST1, "Nombre del Procedimiento", "Nombre del Procedimiento"},
              Case{SHEET1, "Búsqueda", "Búsqueda y botones del árbol"},

@@ -37,12 +37,20 @@ rt::WindowLayout treeWindow() {
     list1.font = {"Arial", 8, true, rt::kNoColour};
     list1.background = 0xFFFFFF;
     list1.cursor = "mano.cur";
-    add(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55);
-    add(TAB1, "?TAB1", K::Tab, SHEET1, 0, 0, rt::kDefaultSize, rt::kDefaultSize);
+    auto named = [](rt::ControlLayout& c, const char* name, const char* description) {
+        c.accessibleName = rt::fromUtf8(name);
+        c.accessibleDescription = rt::fromUtf8(description);
+    };
+    named(add(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55), "Búsqueda",
+          "Búsqueda y botones del árbol");
+    named(add(TAB1, "?TAB1", K::Tab, SHEET1, 0, 0, rt::kDefaultSize, rt::kDefaultSize), "Buscar",
+          "Buscar en el árbol y abrirlo o cerrarlo");
     auto& list2 = add(LIST2, "?LIST2", K::DropList, TAB1, 21, 19, 153, 10);
     list2.format = "400L(2)|M@s100@";
     list2.dropRows = 35;
     list2.background = 0xFFFFFF;
+    named(list2, "Lista de procedimientos",
+          "Elige cualquier fila del menú y la muestra en el árbol");
     auto& exact = add(LOC_EXACT, "?LOC:EXACT", K::CheckBox, TAB1, 178, 19, rt::kDefaultSize,
                       rt::kDefaultSize);
     exact.text = "Exactamente";
@@ -63,6 +71,7 @@ rt::WindowLayout treeWindow() {
     auto& b3 = add(BUTTON3, "?BUTTON3", K::Button, TAB1, 140, 36, 53, 17);
     b3.icon = "subir1.ico";
     b3.iconPlacement = rt::IconPlacement::Alone;
+    named(b3, "Ocultar menú", "Oculta la ventana del menú y avisa a la aplicación");
     auto& b4 = add(BUTTON4, "?BUTTON4", K::Button, 0, 3, 60, 193, 14);
     b4.text = "&Definidos Por Usuario";
     return w;

@@ -1,89 +1,74 @@
-#include <atomic>
-#include <unordered_map>
+#include "EventQueue.h"
 
-#include "WindowRegistry.h"
-#include "runtime/Backend.h"
+#include <algorithm>
 
-namespace rt {
-namespace detail {
-namespace {
+namespace rt::detail {
 
-struct Windows {
-    std::mutex mutex;
-    std::unordered_map<WindowId, std::shared_ptr<ThreadState>> owners;
-};
-
-Windows& windows() {
-    static auto* w = new Windows;  // outlives every thread that may still post
-    return *w;
-}
-
-std::atomic<std::uint64_t> dropped{0};
-
-}  // namespace
-
-void registerWindow(WindowId window, std::shared_ptr<ThreadState> owner) {
-    auto& w = windows();
-    std::lock_guard lock(w.mutex);
-    w.owners[window] = std::move(owner);
-}
-
-void unregisterWindow(WindowId window) {
-    auto& w = windows();
-    std::lock_guard lock(w.mutex);
-    w.owners.erase(window);
-}
-
-std::shared_ptr<ThreadState> ownerOf(WindowId window) {
-    auto& w = windows();
-    std::lock_guard lock(w.mutex);
-    auto it = w.owners.find(window);
-    return it == w.owners.end() ? nullptr : it->second;
-}
-
-void enqueue(ThreadState& owner, WindowId window, Event event) {
-    {
-        std::lock_guard lock(owner.mutex);
-        owner.events.push_back({window, std::move(event)});
-    }
-    owner.wake.notify_all();
-    if (auto* b = backend()) b->wake();
-}
-
-void countDropped(std::uint64_t n) {
-    dropped.fetch_add(n, std::memory_order_relaxed);
-}
-
-}  // namespace detail
-
-void post(WindowId window, Event event) {
-    if (event.sender == 0) event.sender = currentThread();
-    auto owner = detail::ownerOf(window);
-    if (!owner) {
-        detail::countDropped();
-        return;
-    }
-    detail::enqueue(*owner, window, std::move(event));
-}
-
-bool postToThread(ThreadNumber thread, Event event) {
-    if (event.sender == 0) event.sender = currentThread();
-    auto owner = detail::find(thread);
-    WindowId target = 0;
-    if (owner) {
-        std::lock_guard lock(owner->mutex);
-        if (!owner->windows.empty()) target = owner->windows.front();
-    }
-    if (!target) {
-        detail::countDropped();
-        return false;
-    }
-    detail::enqueue(*owner, target, std::move(event));
+bool EventQueue::post(WindowId window, Event event) {
+    std::unique_lock lock(mutex_);
+    if (std::find(windows_.begin(), windows_.end(), window) == windows_.end()) return false;
+    push(window, std::move(event), lock);
     return true;
 }
 
-std::uint64_t droppedEvents() {
-    return detail::dropped.load(std::memory_order_relaxed);
+bool EventQueue::postToFirst(Event event) {
+    std::unique_lock lock(mutex_);
+    if (windows_.empty()) return false;
+    push(windows_.front(), std::move(event), lock);
+    return true;
 }
 
-}  // namespace rt
+void EventQueue::push(WindowId window, Event event, std::unique_lock<std::mutex>& lock) {
+    events_.push_back({window, std::move(event)});
+    lock.unlock();
+    posted_.notify_one();  // only the owner thread ever waits here
+}
+
+bool EventQueue::blocked(WindowId window) const {
+    std::lock_guard lock(mutex_);
+    return !windows_.empty() && windows_.back() != window &&
+           std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+}
+
+void EventQueue::addWindow(WindowId window) {
+    std::lock_guard lock(mutex_);
+    windows_.push_back(window);
+}
+
+std::size_t EventQueue::removeWindow(WindowId window) {
+    std::lock_guard lock(mutex_);
+    std::erase(windows_, window);
+    return std::erase_if(events_, [&](const Envelope& e) { return e.window == window; });
+}
+
+std::optional<Event> EventQueue::take(WindowId window) {
+    std::lock_guard lock(mutex_);
+    auto it = std::find_if(events_.begin(), events_.end(),
+                           [&](const Envelope& e) { return e.window == window; });
+    if (it == events_.end()) return std::nullopt;
+    Event event = std::move(it->event);
+    events_.erase(it);
+    return event;
+}
+
+bool EventQueue::hasEventFor(WindowId window) const {
+    std::lock_guard lock(mutex_);
+    return queuedFor(window);
+}
+
+bool EventQueue::waitFor(WindowId window, Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return queuedFor(window); };
+    if (deadline == kNoDeadline) {
+        posted_.wait(lock, ready);
+        return true;
+    }
+    return posted_.wait_until(lock, deadline, ready);
+}
+
+bool EventQueue::queuedFor(WindowId window) const {
+    return std::any_of(events_.begin(), events_.end(),
+                       [&](const Envelope& e) { return e.window == window; });
+}
+
+}  // namespace rt::detail

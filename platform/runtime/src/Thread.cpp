@@ -1,7 +1,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "ThreadState.h"
@@ -10,12 +14,6 @@
 namespace rt {
 namespace detail {
 namespace {
-
-struct SlotDefinition {
-    bool live = false;
-    std::function<void*()> create;
-    std::function<void(void*)> destroy;
-};
 
 struct HookDefinition {
     std::function<void(ThreadNumber)> started;
@@ -28,10 +26,8 @@ struct Registry {
     std::mutex mutex;
     std::map<ThreadNumber, std::shared_ptr<ThreadState>> threads;
     ThreadNumber next = 1;
-    std::array<SlotDefinition, kMaxSlots> slots;
     std::map<HookId, HookDefinition> hooks;
     HookId nextHook = 1;
-    std::function<void(ThreadNumber, const Notification&)> observer;
 
     std::mutex runningMutex;
     std::condition_variable runningChanged;
@@ -43,23 +39,6 @@ struct Registry {
     std::mutex startMutex;
     pthread_key_t key{};
 };
-
-Registry& registry();
-
-// Destroys a thread's slot values while their libraries are loaded.
-void releaseSlots(ThreadState& state) {
-    auto& reg = registry();
-    for (int i = 0; i < kMaxSlots; ++i) {
-        void* value = state.slots[i].exchange(nullptr);
-        if (!value) continue;
-        std::function<void(void*)> destroy;
-        {
-            std::lock_guard lock(reg.mutex);
-            if (reg.slots[i].live) destroy = reg.slots[i].destroy;
-        }
-        if (destroy) destroy(value);
-    }
-}
 
 Registry& registry() {
     static Registry* r = [] {
@@ -206,6 +185,14 @@ std::shared_ptr<ThreadState> find(ThreadNumber number) {
     return it == reg.threads.end() ? nullptr : it->second;
 }
 
+std::vector<std::shared_ptr<ThreadState>> livingThreads() {
+    auto& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    std::vector<std::shared_ptr<ThreadState>> out;
+    for (auto& [number, state] : reg.threads) out.push_back(state);
+    return out;
+}
+
 }  // namespace detail
 
 using detail::registry;
@@ -242,57 +229,6 @@ bool waitForThreads(std::chrono::milliseconds timeout) {
     return reg.runningChanged.wait_for(lock, timeout, [&] { return reg.running == 0; });
 }
 
-SlotId allocateThreadSlot(std::function<void*()> create, std::function<void(void*)> destroy) {
-    auto& reg = registry();
-    SlotId id = -1;
-    {
-        std::lock_guard lock(reg.mutex);
-        for (int i = 0; i < detail::kMaxSlots; ++i) {
-            if (!reg.slots[i].live) {
-                reg.slots[i] = {true, std::move(create), std::move(destroy)};
-                id = i;
-                break;
-            }
-        }
-    }
-    if (id >= 0) threadSlotValue(id);
-    return id;
-}
-
-void* threadSlotValue(SlotId slot) {
-    if (slot < 0 || slot >= detail::kMaxSlots) return nullptr;
-    auto& state = detail::current();
-    if (void* value = state.slots[slot].load(std::memory_order_acquire)) return value;
-    std::function<void*()> create;
-    {
-        auto& reg = registry();
-        std::lock_guard lock(reg.mutex);
-        if (!reg.slots[slot].live) return nullptr;
-        create = reg.slots[slot].create;
-    }
-    void* value = create ? create() : nullptr;
-    state.slots[slot].store(value, std::memory_order_release);
-    return value;
-}
-
-void freeThreadSlot(SlotId slot) {
-    if (slot < 0 || slot >= detail::kMaxSlots) return;
-    auto& reg = registry();
-    std::vector<std::shared_ptr<detail::ThreadState>> threads;
-    std::function<void(void*)> destroy;
-    {
-        std::lock_guard lock(reg.mutex);
-        if (!reg.slots[slot].live) return;
-        for (auto& [n, s] : reg.threads) threads.push_back(s);
-        destroy = std::move(reg.slots[slot].destroy);
-        reg.slots[slot] = {};
-    }
-    for (auto& s : threads) {
-        void* value = s->slots[slot].exchange(nullptr);
-        if (value && destroy) destroy(value);
-    }
-}
-
 HookId addThreadHooks(std::function<void(ThreadNumber)> started,
                       std::function<void(ThreadNumber)> ending) {
     auto& reg = registry();
@@ -306,53 +242,6 @@ void removeThreadHooks(HookId hooks) {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
     reg.hooks.erase(hooks);
-}
-
-bool notify(ThreadNumber to, std::uint32_t code, std::intptr_t parameter) {
-    const Notification n{currentThread(), code, parameter};
-    journal("NOTIFY", {{"to", to},
-                       {"code", static_cast<std::uint64_t>(code)},
-                       {"parameter", static_cast<std::int64_t>(parameter)}});
-    auto target = detail::find(to);
-    if (!target) return false;
-    {
-        std::lock_guard lock(target->mutex);
-        target->inbox.push_back(n);
-    }
-    target->notified.notify_all();
-    std::function<void(ThreadNumber, const Notification&)> observer;
-    {
-        auto& reg = registry();
-        std::lock_guard lock(reg.mutex);
-        observer = reg.observer;
-    }
-    if (observer) observer(to, n);
-    return true;
-}
-
-std::optional<Notification> takeNotification() {
-    auto& state = detail::current();
-    std::lock_guard lock(state.mutex);
-    if (state.inbox.empty()) return std::nullopt;
-    Notification n = state.inbox.front();
-    state.inbox.pop_front();
-    return n;
-}
-
-std::optional<Notification> waitNotification(std::chrono::milliseconds timeout) {
-    auto& state = detail::current();
-    std::unique_lock lock(state.mutex);
-    if (!state.notified.wait_for(lock, timeout, [&] { return !state.inbox.empty(); }))
-        return std::nullopt;
-    Notification n = state.inbox.front();
-    state.inbox.pop_front();
-    return n;
-}
-
-void setNotificationObserver(std::function<void(ThreadNumber, const Notification&)> observer) {
-    auto& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    reg.observer = std::move(observer);
 }
 
 void failThreadStartsForTesting(int count) {

@@ -5,13 +5,11 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-#include "runtime/Event.h"
+#include "EventQueue.h"
+#include "Inbox.h"
 #include "runtime/Thread.h"
 
 namespace rt {
@@ -22,24 +20,13 @@ namespace rt::detail {
 
 inline constexpr int kMaxSlots = 64;
 
-struct Envelope {
-    WindowId window;
-    Event event;
-};
-
 struct ThreadState {
     explicit ThreadState(ThreadNumber n) : number(n) {}
 
     const ThreadNumber number;
-
-    // Guards events, windows and inbox.
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::condition_variable notified;
-    std::deque<Envelope> events;
-    std::vector<WindowId> windows;  // open windows of the thread, oldest first
-    std::deque<Notification> inbox;
-    // The same windows as objects; touched by the owner thread only.
+    EventQueue events;
+    Inbox inbox;
+    // The thread's open windows as objects, oldest first; owner thread only.
     std::vector<Window*> windowObjects;
 
     // Slot values are read without a lock by the owner thread; a slot being
@@ -51,6 +38,11 @@ struct ThreadState {
 ThreadState& current();
 // The state of a living thread, or null.
 std::shared_ptr<ThreadState> find(ThreadNumber number);
+// Every living thread's state.
+std::vector<std::shared_ptr<ThreadState>> livingThreads();
+
+// Destroys a thread's slot values; runs while their libraries are loaded.
+void releaseSlots(ThreadState& state);
 
 // Counts an event dropped because its window had closed.
 void countDropped(std::uint64_t n = 1);

@@ -4,44 +4,21 @@
 #include <atomic>
 #include <cstring>
 
+#include "ControlState.h"
+#include "OwnerCheck.h"
+#include "SnapshotBuilder.h"
 #include "WindowRegistry.h"
 #include "runtime/Backend.h"
-#include "runtime/Text.h"
 
 namespace rt {
 namespace {
 
 std::atomic<WindowId> nextWindowId{1};
 
-enum class Binding : std::uint8_t { None, Text, Byte, Queue };
-
-std::int32_t readInt(const std::byte* p) {
-    std::int32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 }  // namespace
 
-struct Window::ControlState {
-    const ControlLayout* layout = nullptr;
-    bool hidden = false;
-    bool disabled = false;
-    std::string text;
-    int x = 0, y = 0, width = 0, height = 0;
-    int selected = 0;
-    int rowHeight = 0;
-
-    Binding binding = Binding::None;
-    char* textData = nullptr;
-    std::size_t textWidth = 0;
-    std::uint8_t* byte = nullptr;
-    QueueBase* queue = nullptr;
-    ListFormat format;
-
-    bool pending = false;  // typed but not confirmed
-    std::string pendingText;
-};
+using detail::Binding;
+using detail::ControlState;
 
 Window::Window(WindowLayout layout)
     : id_(nextWindowId.fetch_add(1)),
@@ -72,19 +49,24 @@ Window::~Window() {
     close();
 }
 
-Window::ControlState* Window::state(int control) {
+void Window::checkOwner(const char* operation) const {
+    detail::checkOwner(operation, id_, thread_);
+}
+
+ControlState* Window::state(int control) {
     for (auto& c : controls_)
         if (c.layout->number == control) return &c;
     return nullptr;
 }
 
-const Window::ControlState* Window::state(int control) const {
+const ControlState* Window::state(int control) const {
     for (const auto& c : controls_)
         if (c.layout->number == control) return &c;
     return nullptr;
 }
 
 void Window::bindText(int control, char* data, std::size_t width) {
+    checkOwner("Window::bindText");
     if (auto* s = state(control)) {
         s->binding = Binding::Text;
         s->textData = data;
@@ -93,6 +75,7 @@ void Window::bindText(int control, char* data, std::size_t width) {
 }
 
 void Window::bindByte(int control, std::uint8_t* value) {
+    checkOwner("Window::bindByte");
     if (auto* s = state(control)) {
         s->binding = Binding::Byte;
         s->byte = value;
@@ -100,6 +83,7 @@ void Window::bindByte(int control, std::uint8_t* value) {
 }
 
 void Window::bindQueue(int control, QueueBase& queue, std::size_t textWidth) {
+    checkOwner("Window::bindQueue");
     if (auto* s = state(control)) {
         s->binding = Binding::Queue;
         s->queue = &queue;
@@ -108,13 +92,11 @@ void Window::bindQueue(int control, QueueBase& queue, std::size_t textWidth) {
 }
 
 void Window::open(Window* owner) {
+    checkOwner("Window::open");
     (void)owner;  // modal to every earlier window of the thread: see the header
     if (open_) return;
     auto& me = detail::current();
-    {
-        std::lock_guard lock(me.mutex);
-        me.windows.push_back(id_);
-    }
+    me.events.addWindow(id_);
     detail::registerWindow(id_, detail::find(me.number));
     open_ = true;
     // The windows below this one are blocked now: show them so.
@@ -124,97 +106,176 @@ void Window::open(Window* owner) {
 }
 
 void Window::close() {
+    checkOwner("Window::close");
     if (!open_) return;
     open_ = false;
     auto& me = detail::current();
-    std::uint64_t purged = 0;
     detail::unregisterWindow(id_);
-    {
-        std::lock_guard lock(me.mutex);
-        std::erase(me.windows, id_);
-        std::erase(me.windowObjects, this);
-        const auto before = me.events.size();
-        std::erase_if(me.events, [&](const detail::Envelope& e) { return e.window == id_; });
-        purged = before - me.events.size();
-    }
-    if (purged) detail::countDropped(purged);
+    std::erase(me.windowObjects, this);
+    if (const auto purged = me.events.removeWindow(id_)) detail::countDropped(purged);
     if (auto* b = backend()) b->windowClosed(id_);
 }
 
+bool Window::isOpen() const {
+    checkOwner("Window::isOpen");
+    return open_;
+}
+
+void Window::setTitle(std::string_view title) {
+    checkOwner("Window::setTitle");
+    title_ = title;
+}
+const std::string& Window::title() const {
+    checkOwner("Window::title");
+    return title_;
+}
+void Window::setHidden(bool hidden) {
+    checkOwner("Window::setHidden");
+    hidden_ = hidden;
+}
+bool Window::hidden() const {
+    checkOwner("Window::hidden");
+    return hidden_;
+}
+void Window::setDockable(unsigned edges) {
+    checkOwner("Window::setDockable");
+    dockable_ = edges;
+}
+unsigned Window::dockable() const {
+    checkOwner("Window::dockable");
+    return dockable_;
+}
+void Window::setDocked(DockPosition position) {
+    checkOwner("Window::setDocked");
+    docked_ = position;
+}
+DockPosition Window::docked() const {
+    checkOwner("Window::docked");
+    return docked_;
+}
+void Window::activate() {
+    checkOwner("Window::activate");
+    activations_++;
+}
+int Window::activations() const {
+    checkOwner("Window::activations");
+    return activations_;
+}
+int Window::height() const {
+    checkOwner("Window::height");
+    return height_;
+}
+void Window::setHeight(int height) {
+    checkOwner("Window::setHeight");
+    height_ = height;
+}
+void Window::setProperty(int code, int value) {
+    checkOwner("Window::setProperty");
+    properties_[code] = value;
+}
+const std::map<int, int>& Window::properties() const {
+    checkOwner("Window::properties");
+    return properties_;
+}
+
 int Window::property(int code) const {
+    checkOwner("Window::property");
     auto it = properties_.find(code);
     return it == properties_.end() ? 0 : it->second;
 }
 
 void Window::setControlHidden(int control, bool hidden) {
+    checkOwner("Window::setControlHidden");
     if (auto* s = state(control)) s->hidden = hidden;
 }
 bool Window::controlHidden(int control) const {
+    checkOwner("Window::controlHidden");
     const auto* s = state(control);
     return s && s->hidden;
 }
 void Window::setControlDisabled(int control, bool disabled) {
+    checkOwner("Window::setControlDisabled");
     if (auto* s = state(control)) s->disabled = disabled;
 }
 bool Window::controlDisabled(int control) const {
+    checkOwner("Window::controlDisabled");
     const auto* s = state(control);
     return s && s->disabled;
 }
 void Window::setControlText(int control, std::string_view text) {
+    checkOwner("Window::setControlText");
     if (auto* s = state(control)) s->text = text;
 }
 std::string Window::controlText(int control) const {
+    checkOwner("Window::controlText");
     const auto* s = state(control);
     return s ? s->text : std::string{};
 }
 int Window::controlX(int control) const {
+    checkOwner("Window::controlX");
     const auto* s = state(control);
     return s ? s->x : 0;
 }
 int Window::controlY(int control) const {
+    checkOwner("Window::controlY");
     const auto* s = state(control);
     return s ? s->y : 0;
 }
 int Window::controlWidth(int control) const {
+    checkOwner("Window::controlWidth");
     const auto* s = state(control);
     return s ? s->width : 0;
 }
 int Window::controlHeight(int control) const {
+    checkOwner("Window::controlHeight");
     const auto* s = state(control);
     return s ? s->height : 0;
 }
 void Window::setControlHeight(int control, int height) {
+    checkOwner("Window::setControlHeight");
     if (auto* s = state(control)) s->height = height;
 }
 void Window::setRowHeight(int list, int height) {
+    checkOwner("Window::setRowHeight");
     if (auto* s = state(list)) s->rowHeight = height;
 }
 int Window::rowHeight(int list) const {
+    checkOwner("Window::rowHeight");
     const auto* s = state(list);
     return s ? s->rowHeight : 0;
 }
 
 void Window::select(int list, int row) {
+    checkOwner("Window::select");
     if (auto* s = state(list)) {
         s->selected = row;
         focus_ = list;
     }
 }
 
+int Window::focus() const {
+    checkOwner("Window::focus");
+    return focus_;
+}
+
 int Window::selected(int list) const {
+    checkOwner("Window::selected");
     const auto* s = state(list);
     return s ? s->selected : 0;
 }
 
 void Window::registerAlertKey(int key) {
+    checkOwner("Window::registerAlertKey");
     if (!isAlertKey(key)) alertKeys_.push_back(key);
 }
 
 bool Window::isAlertKey(int key) const {
+    checkOwner("Window::isAlertKey");
     return std::find(alertKeys_.begin(), alertKeys_.end(), key) != alertKeys_.end();
 }
 
 void Window::display() {
+    checkOwner("Window::display");
     for (auto& c : controls_) c.pending = false;
 }
 
@@ -230,6 +291,7 @@ void commit(char* data, std::size_t width, const std::string& typed) {
 }  // namespace
 
 void Window::update() {
+    checkOwner("Window::update");
     for (auto& c : controls_) {
         if (!c.pending || c.binding != Binding::Text) continue;
         commit(c.textData, c.textWidth, c.pendingText);
@@ -241,7 +303,7 @@ void Window::post(Event event) const {
     rt::post(id_, std::move(event));
 }
 
-void Window::pressKey(int key) {
+void Window::pressKey(int key) const {
     Event e = Event::of(EventKind::KeyPress);
     e.key = key;
     post(std::move(e));
@@ -264,7 +326,7 @@ bool Window::apply(Event& event) {
                 std::size_t offset =
                     s->textWidth + (s->format.colours ? 16 : 0) + (s->format.icon ? 4 : 0);
                 std::byte* row = s->queue->rowBytesForUpdate(event.row);
-                std::int32_t level = readInt(row + offset);
+                std::int32_t level = detail::readInt(row + offset);
                 const std::int32_t depth = level < 0 ? -level : level;
                 level = event.value ? depth : -depth;
                 std::memcpy(row + offset, &level, sizeof level);
@@ -297,115 +359,52 @@ bool Window::apply(Event& event) {
 }
 
 Event Window::waitEvent() {
-    auto& me = detail::current();
+    return *waitEvent(detail::EventQueue::kNoDeadline);
+}
+
+std::optional<Event> Window::waitEvent(std::chrono::steady_clock::time_point deadline) {
+    checkOwner("Window::waitEvent");
+    auto& queue = detail::current().events;
     for (;;) {
         if (!open_) return Event::close();
-        std::optional<Event> next;
-        {
-            std::lock_guard lock(me.mutex);
-            for (auto it = me.events.begin(); it != me.events.end(); ++it) {
-                if (it->window == id_) {
-                    next = std::move(it->event);
-                    me.events.erase(it);
-                    break;
-                }
-            }
-        }
-        if (next) {
-            if (apply(*next)) return *next;
+        if (auto next = queue.take(id_)) {
+            if (apply(*next)) return next;
             continue;
         }
         publish();
         Backend* b = backend();
         if (b && b->idle(*this) == IdleAction::Acted) continue;
-        auto ready = [&] {
-            return std::any_of(me.events.begin(), me.events.end(),
-                               [&](const detail::Envelope& e) { return e.window == id_; });
-        };
         if (b && b->pumpsCurrentThread()) {
             b->pumpUntil([&] {
-                std::lock_guard lock(me.mutex);
-                return ready();
+                return queue.hasEventFor(id_) || std::chrono::steady_clock::now() >= deadline;
             });
-        } else {
-            std::unique_lock lock(me.mutex);
-            me.wake.wait(lock, ready);
+            if (!queue.hasEventFor(id_) && std::chrono::steady_clock::now() >= deadline)
+                return std::nullopt;
+        } else if (!queue.waitFor(id_, deadline)) {
+            return std::nullopt;
         }
     }
 }
 
 void Window::publish() {
-    last_ = buildSnapshot();
-    if (auto* b = backend()) b->snapshotPublished(last_);
+    checkOwner("Window::publish");
+    auto snapshot =
+        detail::buildSnapshot(*this, controls_, ++serial_, detail::current().events.blocked(id_));
+    {
+        std::lock_guard lock(lastMutex_);
+        last_ = snapshot;
+    }
+    if (auto* b = backend()) b->snapshotPublished(snapshot);
 }
 
-SnapshotPtr Window::buildSnapshot() {
-    auto snap = std::make_shared<WindowSnapshot>();
-    snap->serial = ++serial_;
-    snap->window = id_;
-    snap->thread = thread_;
-    snap->title = title_;
-    snap->hidden = hidden_;
-    snap->active = activations_ > 0;
-    snap->activations = activations_;
-    snap->dockable = dockable_;
-    snap->docked = docked_;
-    snap->width = layout_.width;
-    snap->height = height_;
-    snap->focus = focus_;
-    snap->properties = properties_;
-    {
-        auto& me = detail::current();
-        std::lock_guard lock(me.mutex);
-        snap->blocked = !me.windows.empty() && me.windows.back() != id_ &&
-                        std::find(me.windows.begin(), me.windows.end(), id_) != me.windows.end();
-    }
-    snap->controls.reserve(controls_.size());
-    for (const auto& c : controls_) {
-        ControlSnapshot cs;
-        cs.number = c.layout->number;
-        cs.kind = c.layout->kind;
-        cs.hidden = c.hidden;
-        cs.disabled = c.disabled;
-        cs.x = c.x;
-        cs.y = c.y;
-        cs.width = c.width;
-        cs.height = c.height;
-        cs.text = c.text;
-        cs.selected = c.selected;
-        cs.rowHeight = c.rowHeight;
-        if (c.binding == Binding::Text) {
-            cs.text = c.pending ? c.pendingText
-                                : std::string(rtrim(std::string_view(c.textData, c.textWidth)));
-        } else if (c.binding == Binding::Byte) {
-            cs.value = *c.byte ? 1 : 0;
-        } else if (c.binding == Binding::Queue) {
-            const int rows = c.queue->count();
-            cs.rows.reserve(rows);
-            for (int n = 1; n <= rows; ++n) {
-                const std::byte* p = c.queue->rowBytes(n);
-                RowSnapshot r;
-                r.text = std::string(
-                    rtrim(std::string_view(reinterpret_cast<const char*>(p), c.textWidth)));
-                std::size_t offset = c.textWidth;
-                if (c.format.colours) {
-                    r.normalFg = readInt(p + offset);
-                    r.normalBg = readInt(p + offset + 4);
-                    r.selectedFg = readInt(p + offset + 8);
-                    r.selectedBg = readInt(p + offset + 12);
-                    offset += 16;
-                }
-                if (c.format.icon) {
-                    r.icon = readInt(p + offset);
-                    offset += 4;
-                }
-                if (c.format.tree) r.level = readInt(p + offset);
-                cs.rows.push_back(std::move(r));
-            }
-        }
-        snap->controls.push_back(std::move(cs));
-    }
-    return snap;
+SnapshotPtr Window::lastSnapshot() const {
+    std::lock_guard lock(lastMutex_);
+    return last_;
+}
+
+const std::vector<int>& Window::pressedKeysForTesting() const {
+    checkOwner("Window::pressedKeysForTesting");
+    return pressedKeys_;
 }
 
 Window* topWindow() {

@@ -13,7 +13,4 @@ void registerWindow(WindowId window, std::shared_ptr<ThreadState> owner);
 void unregisterWindow(WindowId window);
 std::shared_ptr<ThreadState> ownerOf(WindowId window);
 
-// Pushes an event into a thread's queue and wakes it.
-void enqueue(ThreadState& owner, WindowId window, Event event);
-
 }  // namespace rt::detail

@@ -5,12 +5,13 @@
 #include <thread>
 #include <vector>
 
+#include "Await.h"
 #include "runtime/Backend.h"
 #include "runtime/Window.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using rt::testing::awaitEvent;
 
 rt::WindowLayout plainLayout() {
     rt::WindowLayout l;
@@ -42,10 +43,11 @@ TEST_F(Events, PostsFromManyThreadsArriveCompleteAndInOrderPerSender) {
     }
     std::map<int, int> next;
     for (int got = 0; got < kSenders * kEach; ++got) {
-        const rt::Event e = window.waitEvent();
-        ASSERT_EQ(e.kind, rt::EventKind::User);
-        ASSERT_EQ(e.value, next[e.key]) << "sender " << e.key;
-        next[e.key]++;
+        const auto e = awaitEvent(window, "the next of the senders' events");
+        if (!e) break;
+        ASSERT_EQ(e->kind, rt::EventKind::User);
+        ASSERT_EQ(e->value, next[e->key]) << "sender " << e->key;
+        next[e->key]++;
     }
     for (auto& t : senders) t.join();
     for (int s = 0; s < kSenders; ++s) EXPECT_EQ(next[s], kEach);
@@ -65,12 +67,18 @@ TEST_F(Events, EventsForABlockedWindowWaitUntilTheNestedOneCloses) {
     });
     poster.join();
     // The nested window sees only its own event, though it came last.
-    EXPECT_EQ(nested->waitEvent().number, 1);
+    const auto own = awaitEvent(*nested, "the nested window's event 1");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->number, 1);
     ASSERT_NE(outer.lastSnapshot(), nullptr);
     EXPECT_TRUE(outer.lastSnapshot()->blocked);
     nested.reset();
     EXPECT_EQ(rt::topWindow(), &outer);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(outer.waitEvent().number, 99999 + i);
+    for (int i = 0; i < 3; ++i) {
+        const auto e = awaitEvent(outer, "the outer window's events, in order");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->number, 99999 + i);
+    }
 }
 
 TEST_F(Events, EventsForAClosedWindowAreDroppedAndCounted) {
@@ -89,7 +97,9 @@ TEST_F(Events, EventsForAClosedWindowAreDroppedAndCounted) {
     rt::Window next(plainLayout());
     next.open();
     next.post(rt::Event::user(8));
-    EXPECT_EQ(next.waitEvent().number, 8);  // nothing of the old window leaks in
+    const auto e = awaitEvent(next, "event 8 of the new window");
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number, 8);  // nothing of the old window leaks in
 }
 
 TEST_F(Events, PostingToAThreadReachesItsFirstOpenWindow) {
@@ -102,14 +112,13 @@ TEST_F(Events, PostingToAThreadReachesItsFirstOpenWindow) {
         second.open();
         started.set_value(rt::currentThread());
         second.close();
-        received.set_value(first.waitEvent().number);
+        const auto e = awaitEvent(first, "99999 posted to the thread");
+        received.set_value(e ? e->number : 0);
     });
     const rt::ThreadNumber thread = started.get_future().get();
     EXPECT_TRUE(rt::postToThread(thread, rt::Event::user(99999)));
-    auto result = received.get_future();
-    ASSERT_EQ(result.wait_for(5s), std::future_status::ready);
-    EXPECT_EQ(result.get(), 99999);
-    owner.join();
+    owner.join();  // its wait ends within seconds, event or not
+    EXPECT_EQ(received.get_future().get(), 99999);
     EXPECT_FALSE(rt::postToThread(thread, rt::Event::user(1)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "Await.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Window.h"
@@ -53,8 +54,10 @@ TEST_F(Headless, AWaitStepBlocksUntilAnotherThreadPosts) {
     w.open();
     backend.addStep([](rt::HeadlessUser&) { return rt::IdleAction::Wait; });
     std::thread poster([&] { w.post(rt::Event::user(99999)); });
-    EXPECT_EQ(w.waitEvent().number, 99999);
+    const auto e = rt::testing::awaitEvent(w, "99999 from the poster");
     poster.join();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->number, 99999);
 }
 
 TEST_F(Headless, BoxesAreRecordedAndAnsweredFromTheScript) {

@@ -2,6 +2,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -150,22 +151,23 @@ TEST(ThreadHooks, RunOnTheStartedThreadAroundItsProcedure) {
 }
 
 TEST(Notifications, ArriveInOrderWithTheSender) {
-    std::atomic<rt::ThreadNumber> receiver{0};
+    std::promise<rt::ThreadNumber> receiver;
     std::vector<rt::Notification> got;
     std::thread t([&] {
-        receiver = rt::currentThread();
+        receiver.set_value(rt::currentThread());
+        // Each wait ends within seconds, so a lost notification fails below.
         while (got.size() < 3) {
             auto n = rt::waitNotification(5s);
             if (!n) break;
             got.push_back(*n);
         }
     });
-    while (!receiver) std::this_thread::yield();
-    ASSERT_TRUE(rt::notify(receiver, 1, 0));
-    ASSERT_TRUE(rt::notify(receiver, 2, 42));
-    ASSERT_TRUE(rt::notify(receiver, 2, 43));
+    const rt::ThreadNumber to = receiver.get_future().get();
+    EXPECT_TRUE(rt::notify(to, 1, 0));
+    EXPECT_TRUE(rt::notify(to, 2, 42));
+    EXPECT_TRUE(rt::notify(to, 2, 43));
     t.join();
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(got.size(), 3u) << "awaited three notifications";
     EXPECT_EQ(got[0].code, 1u);
     EXPECT_EQ(got[1].parameter, 42);
     EXPECT_EQ(got[2].parameter, 43);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runtime/Text.h"
 #include "tezra_protocol.h"
 
 namespace {
@@ -24,6 +25,13 @@ rt::ControlLayout control(int number, const char* name, rt::ControlKind kind, in
     return c;
 }
 
+// For the controls that show no words of their own. UTF-8 here, Windows-1252
+// in the layout.
+void nameFor(rt::ControlLayout& c, const char* name, const char* description) {
+    c.accessibleName = rt::fromUtf8(name);
+    c.accessibleDescription = rt::fromUtf8(description);
+}
+
 }  // namespace
 
 rt::WindowLayout TreeWindowLayout() {
@@ -41,13 +49,17 @@ rt::WindowLayout TreeWindowLayout() {
     tree.cursor = kHandCursor;
 
     auto sheet = control(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55);
+    nameFor(sheet, "Búsqueda", "Búsqueda y botones del árbol");
     // The sheet's single tab has no caption and covers the whole sheet.
     auto tab = control(TAB1, "?TAB1", K::Tab, SHEET1, 4, 4, 192, 55);
+    nameFor(tab, "Buscar", "Buscar en el árbol y abrirlo o cerrarlo");
 
     auto drop = control(LIST2, "?LIST2", K::DropList, TAB1, 21, 19, 153, 10);
     drop.format = "400L(2)|M@s100@";
     drop.dropRows = 35;
     drop.background = kWhite;
+    nameFor(drop, "Lista de procedimientos",
+            "Elige cualquier fila del menú y la muestra en el árbol");
 
     auto exact = control(LOC_EXACT, "?LOC:EXACT", K::CheckBox, TAB1, 178, 19, rt::kDefaultSize,
                          rt::kDefaultSize, "Exactamente");
@@ -72,6 +84,7 @@ rt::WindowLayout TreeWindowLayout() {
     auto raise = control(BUTTON3, "?BUTTON3", K::Button, TAB1, 140, 36, 53, 17);
     raise.icon = kRaiseIcon;
     raise.iconPlacement = rt::IconPlacement::Alone;
+    nameFor(raise, "Ocultar menú", "Oculta la ventana del menú y avisa a la aplicación");
 
     auto user =
         control(BUTTON4, "?BUTTON4", K::Button, 0, 3, 60, 193, 14, "&Definidos Por Usuario");

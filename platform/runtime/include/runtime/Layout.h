@@ -59,6 +59,11 @@ struct ControlLayout {
     std::string trueValue = "1", falseValue = "0";  // check box
     bool hidden = false;
     bool disabled = false;
+    // What a screen reader says for a control that shows no text or tip of
+    // its own (an icon-only button, a drop-down list, a sheet and its tab).
+    // Empty: the backend names it from its text, its tip or its kind.
+    std::string accessibleName;
+    std::string accessibleDescription;  // empty: the name again
 };
 
 // Edges a window may dock at.

@@ -2,22 +2,19 @@
 
 // Threads of the runtime. Every thread that touches the runtime gets a number
 // the first time it does; thread 1 is the thread that loaded the runtime, the
-// host's first thread. Every call here is thread-safe.
-//
-// Per-thread state of other libraries lives in thread slots, never in a
-// thread_local with a destructor: such a destructor pins the library so that
-// dlclose would not unload it.
+// host's first thread. Every call here is thread-safe. Thread slots and
+// notifications have headers of their own, included here for the callers
+// that use all three.
 
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
-#include <optional>
 #include <string_view>
 
-namespace rt {
+#include "runtime/Notifications.h"
+#include "runtime/ThreadSlots.h"
 
-using ThreadNumber = int;
+namespace rt {
 
 // The calling thread's number, giving it one if it has none yet.
 ThreadNumber currentThread();
@@ -42,36 +39,12 @@ int runningThreads();
 // Waits until every started thread has ended; false on timeout.
 bool waitForThreads(std::chrono::milliseconds timeout);
 
-// Slots: one value per thread for a library. `create` runs on the thread the
-// value is for, the first time that thread asks (the allocating thread gets
-// its value at once). `destroy` runs when that thread ends, or for every
-// remaining value when the slot is freed.
-using SlotId = int;
-SlotId allocateThreadSlot(std::function<void*()> create, std::function<void(void*)> destroy);
-void* threadSlotValue(SlotId slot);
-void freeThreadSlot(SlotId slot);
-
 // Hooks run on a thread started by the runtime, right after it starts and
 // right before it ends.
 using HookId = int;
 HookId addThreadHooks(std::function<void(ThreadNumber)> started,
                       std::function<void(ThreadNumber)> ending);
 void removeThreadHooks(HookId hooks);
-
-// Notifications: a code and a parameter sent to a thread. Sending never
-// waits for the receiver; each thread keeps its own inbox, in order.
-struct Notification {
-    ThreadNumber from = 0;
-    std::uint32_t code = 0;
-    std::intptr_t parameter = 0;
-};
-// False when the thread number names no thread.
-bool notify(ThreadNumber to, std::uint32_t code, std::intptr_t parameter);
-std::optional<Notification> takeNotification();
-std::optional<Notification> waitNotification(std::chrono::milliseconds timeout);
-// Called on the sending thread after each notification is queued, so that a
-// GUI host can wake its own loop. Null removes it.
-void setNotificationObserver(std::function<void(ThreadNumber to, const Notification&)> observer);
 
 // The next `count` starts fail and return 0.
 void failThreadStartsForTesting(int count);

@@ -4,6 +4,7 @@
 
 #include "TreeWindowLayout.h"
 #include "runtime/Layout.h"
+#include "runtime/Text.h"
 #include "tezra_protocol.h"
 
 namespace {
@@ -46,6 +47,8 @@ struct Attributes {
     const char* format = "";
     int dropRows = 0;
     const char* picture = "";
+    const char* accessibleName = "";  // UTF-8
+    const char* accessibleDescription = "";
 };
 constexpr rt::Colour kWhite = 0xFFFFFF;
 const Attributes kAttributes[] = {
@@ -54,7 +57,18 @@ const Attributes kAttributes[] = {
      .background = kWhite,
      .cursor = "mano.cur",
      .format = "88L(2)*ITQ'Nombre del Procedimiento'"},
-    {.number = LIST2, .background = kWhite, .format = "400L(2)|M@s100@", .dropRows = 35},
+    {.number = SHEET1,
+     .accessibleName = "Búsqueda",
+     .accessibleDescription = "Búsqueda y botones del árbol"},
+    {.number = TAB1,
+     .accessibleName = "Buscar",
+     .accessibleDescription = "Buscar en el árbol y abrirlo o cerrarlo"},
+    {.number = LIST2,
+     .background = kWhite,
+     .format = "400L(2)|M@s100@",
+     .dropRows = 35,
+     .accessibleName = "Lista de procedimientos",
+     .accessibleDescription = "Elige cualquier fila del menú y la muestra en el árbol"},
     {.number = LOC_EXACT, .tip = "Buscar Exactamente"},
     {.number = LOC_FIND,
      .tip = "Buscar",
@@ -63,7 +77,11 @@ const Attributes kAttributes[] = {
      .picture = "s255"},
     {.number = BUTTON7, .icon = "expandir.ico", .placement = rt::IconPlacement::BesideText},
     {.number = BUTTON8, .icon = "contraer.ico", .placement = rt::IconPlacement::BesideText},
-    {.number = BUTTON3, .icon = "subir1.ico", .placement = rt::IconPlacement::Alone},
+    {.number = BUTTON3,
+     .icon = "subir1.ico",
+     .placement = rt::IconPlacement::Alone,
+     .accessibleName = "Ocultar menú",
+     .accessibleDescription = "Oculta la ventana del menú y avisa a la aplicación"},
 };
 
 const rt::ControlLayout* find(const rt::WindowLayout& layout, int number) {
@@ -151,6 +169,8 @@ TEST(TreeWindowLayout, OtherAttributesOfEachControl) {
         EXPECT_EQ(c.format, e.format);
         EXPECT_EQ(c.dropRows, e.dropRows);
         EXPECT_EQ(c.picture, e.picture);
+        EXPECT_EQ(rt::toUtf8(c.accessibleName), e.accessibleName);
+        EXPECT_EQ(rt::toUtf8(c.accessibleDescription), e.accessibleDescription);
     }
 }
 
