@@ -64,11 +64,19 @@ void load() {
 }
 
 void unload() {
+    killServices();
+    destroyServices();
+}
+
+void killServices() {
     if (!gModuleErrors) return;
     gModuleFuzzyMatcher->Kill();
     gModuleTranslator->Kill();
     gModuleIniManager->Kill();
+}
 
+void destroyServices() {
+    if (!gModuleErrors) return;
     gActiveIniManager = nullptr;
     gActiveErrors = nullptr;
 

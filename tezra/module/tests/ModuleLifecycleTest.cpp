@@ -35,6 +35,8 @@ TEST_F(ModuleTest, LoadMakesAndStartsTheModulesOwnObjects) {
     EXPECT_EQ(module::ModuleErrors()->Status(), module::ThreadErrorStatus());
     EXPECT_EQ(module::ModuleIniManager()->FileName(), "TEZRA.INI");
     EXPECT_TRUE(module::ModuleIniManager()->Initialised());
+    EXPECT_EQ(module::ModuleIniManager()->Mode(), 0);
+    EXPECT_EQ(module::ModuleIniManager()->Flags(), 0);
     EXPECT_TRUE(module::ModuleTranslator()->Initialised());
     const FuzzyClass& fuzzy = *module::ModuleFuzzyMatcher();
     EXPECT_TRUE(fuzzy.Initialised());
@@ -54,6 +56,18 @@ TEST_F(ModuleTest, UnloadDestroysTheModulesObjectsAndCallsNoNeighbour) {
     EXPECT_EQ(module::ModuleTranslator(), nullptr);
     EXPECT_EQ(module::ModuleFuzzyMatcher(), nullptr);
     EXPECT_EQ(module::ThreadErrorStatus(), nullptr);
+    EXPECT_THAT(calls(), IsEmpty());
+}
+
+// Looks between the two steps of the unload, while the objects still exist.
+TEST_F(ModuleTest, UnloadKillsEachOfTheModulesServicesBeforeDestroyingThem) {
+    module::killServices();
+    ASSERT_NE(module::ModuleFuzzyMatcher(), nullptr);
+    ASSERT_NE(module::ModuleTranslator(), nullptr);
+    ASSERT_NE(module::ModuleIniManager(), nullptr);
+    EXPECT_FALSE(module::ModuleFuzzyMatcher()->Initialised());
+    EXPECT_FALSE(module::ModuleTranslator()->Initialised());
+    EXPECT_FALSE(module::ModuleIniManager()->Initialised());
     EXPECT_THAT(calls(), IsEmpty());
 }
 

@@ -19,7 +19,8 @@ class INIClass {
     INIClass& operator=(const INIClass&) = delete;
 
     // `file` is a path; a relative one is taken from the current directory.
-    // The two numbers are kept for callers that ask; they change nothing here.
+    // The two numbers are kept for callers that ask (Mode, Flags); they change
+    // nothing here.
     virtual void Init(std::string_view file, unsigned char mode = 0, unsigned char flags = 0);
     virtual void Kill();
 
@@ -30,6 +31,8 @@ class INIClass {
 
     const std::string& FileName() const { return file_; }
     bool Initialised() const { return initialised_; }
+    unsigned char Mode() const { return mode_; }
+    unsigned char Flags() const { return flags_; }
     // "line N: text" of each line that could not be read.
     const std::vector<std::string>& Problems() const { return problems_; }
 

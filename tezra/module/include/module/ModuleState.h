@@ -20,6 +20,12 @@ namespace module {
 void load();
 void unload();
 
+// unload() in its two steps: kill the module's own service objects, then
+// destroy them. Tests call the first alone to see the objects killed while
+// they still exist.
+void killServices();
+void destroyServices();
+
 ErrorClass* ActiveErrors();
 INIClass* ActiveIniManager();
 
