@@ -1,14 +1,18 @@
 #include "components/Globals.h"
 
 #include "kvor.h"
+#include "kvor_widths.h"
 
 namespace components {
 namespace {
 
-template <std::size_t N>
-rt::FixedText<N> fixedText(KvorText global) {
-    rt::FixedText<N> text;
-    KVOR_GetText(global, text.bytes, N);
+// The width comes from KVOR's table; a header that declares another one no
+// longer compiles, since texts of two widths do not convert.
+template <KvorText Global>
+rt::FixedText<kvorTextWidth(Global)> fixedText() {
+    static_assert(kvorTextWidth(Global) != 0, "not a fixed-width text global");
+    rt::FixedText<kvorTextWidth(Global)> text;
+    KVOR_GetText(Global, text.bytes, text.width);
     return text;
 }
 
@@ -25,29 +29,29 @@ void setText(KvorText global, std::string_view text) {
 }  // namespace
 
 rt::FixedText<40> gloBoton() {
-    return fixedText<40>(GLO_BOTON);
+    return fixedText<GLO_BOTON>();
 }
 void setGloTipoplt(std::string_view text) {
     setText(GLO_TIPOPLT, text);
 }
 
 rt::FixedText<12> kobAplicacion() {
-    return fixedText<12>(KOB_APLICACION);
+    return fixedText<KOB_APLICACION>();
 }
 rt::FixedText<4> kobGrupo() {
-    return fixedText<4>(KOB_GRUPO);
+    return fixedText<KOB_GRUPO>();
 }
 std::string kobUsuario() {
     return nulText(KOB_USUARIO);
 }
 rt::FixedText<25> kobProceso() {
-    return fixedText<25>(KOB_PROCESO);
+    return fixedText<KOB_PROCESO>();
 }
 void setKobProceso(std::string_view procedure) {
     setText(KOB_PROCESO, procedure);
 }
 rt::FixedText<60> kobCnfopcion() {
-    return fixedText<60>(KOB_CNFOPCION);
+    return fixedText<KOB_CNFOPCION>();
 }
 std::string kobOcultaArbol() {
     return nulText(KOB_OCULTAARBOL);
