@@ -272,12 +272,13 @@ void HostApp::threadEnded(rt::ThreadNumber thread) {
     // The menu shows no message of its own when it is refused; the frame
     // names both causes, since it cannot tell them apart.
     frame_->say(opened ? QStringLiteral("Menú cerrado")
-                       : QStringLiteral("El menú no se abrió: sin permiso para Tezra:TreeApp, "
-                                        "o sin acceso a la seguridad"));
+                       : QStringLiteral("El menú no se abrió: sin permiso para %1, "
+                                        "o sin acceso a la seguridad")
+                             .arg(QLatin1String(tezra::kMenuProcedure)));
     if (!opened && shot_ == Shot::Waiting && menus_.empty()) {
-        std::cerr << "tezra-host: the menu did not open (the user may not run Tezra:TreeApp, "
-                     "or the security store cannot be used); no screenshot saved"
-                  << std::endl;
+        std::cerr << "tezra-host: the menu did not open (the user may not run "
+                  << tezra::kMenuProcedure
+                  << ", or the security store cannot be used); no screenshot saved" << std::endl;
         shutDown(1);
     }
 }
