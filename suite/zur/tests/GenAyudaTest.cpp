@@ -26,6 +26,7 @@
 #include "suite/testing/ScriptedProcedure.h"
 #include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TemporaryFolder.h"
+#include "testsupport/TreeString.h"
 #include "zur.h"
 
 namespace {
@@ -139,9 +140,9 @@ bool validUtf8(const std::string& s) {
 
 // What a reader of the page gets: whether it is well formed (every tag
 // closed in order, lists holding only items, no bare '<', '>' or '&' in
-// text, valid UTF-8), the tree of its list items by caption in the compact
-// form "A[B,C[D]]" ("~" for an item without a caption), and the problems it
-// reports, in order.
+// text, valid UTF-8), the tree of its list items as a tree string (each
+// item's caption at the depth of its list; a page has no collapsed sign and
+// no current row), and the problems it reports, in order.
 struct Page {
     std::string error;
     std::string tree;
@@ -153,14 +154,17 @@ struct Node {
     std::vector<Node> children;
 };
 
-std::string render(const std::vector<Node>& nodes) {
-    std::string out;
+void flatten(const std::vector<Node>& nodes, int depth, std::vector<testsupport::TreeRow>& rows) {
     for (const auto& n : nodes) {
-        if (!out.empty()) out += ',';
-        out += n.caption.empty() ? "~" : n.caption;
-        if (!n.children.empty()) out += "[" + render(n.children) + "]";
+        rows.push_back({n.caption, depth, false});
+        flatten(n.children, depth + 1, rows);
     }
-    return out;
+}
+
+std::string treeString(const std::vector<Node>& nodes) {
+    std::vector<testsupport::TreeRow> rows;
+    flatten(nodes, 1, rows);
+    return testsupport::treeString(rows);
 }
 
 bool knownEntity(const std::string& html, std::size_t at) {
@@ -219,7 +223,7 @@ Page readPage(const std::string& html) {
         open.push_back(name);
     }
     if (!open.empty()) return {"<" + open.back() + "> left open", {}, {}};
-    page.tree = render(root.children);
+    page.tree = treeString(root.children);
     return page;
 }
 
@@ -312,11 +316,23 @@ TEST_F(GenAyuda, DocumentsTheFullMenuAndSaysWhereItWent) {
         EXPECT_EQ(filesIn(help()), std::vector<std::string>{"Tezra_TreeApp.html"});
 
         const Page page = written();
-        EXPECT_EQ(page.tree,
-                  "Politicas[Transacciones[Definicion de Politicas,Grabaci\xC3\xB3n de Tablas "
-                  "Gen\xC3\xA9ricas],Informes[Estructuras de Archivos],Registro[De Archivos del "
-                  "Sistema,Base del Conocimiento,De Variables de Usuario,Compa\xC3\xB1ias de "
-                  "Acceso],Ayuda[Registro,Buscar Ayuda sobre...,Generar Ayuda sobre...]]");
+        EXPECT_EQ(page.tree, testsupport::tree(R"(
+            +1 Politicas
+            +2 Transacciones
+            +3 Definicion de Politicas
+            +3 Grabación de Tablas Genéricas
+            +2 Informes
+            +3 Estructuras de Archivos
+            +2 Registro
+            +3 De Archivos del Sistema
+            +3 Base del Conocimiento
+            +3 De Variables de Usuario
+            +3 Compañias de Acceso
+            +2 Ayuda
+            +3 Registro
+            +3 Buscar Ayuda sobre...
+            +3 Generar Ayuda sobre...
+        )"));
         EXPECT_TRUE(page.problems.empty());
 
         const std::string html = readFile(path);
@@ -402,12 +418,12 @@ TEST_F(GenAyuda, PlacesRowsByDepthAndReportsTheUnreadableWhereTheyStand) {
     const std::vector<Case> cases = {
         {"a jump opens the lists between",
          {{1, "A"}, {3, "B"}, {2, "C"}, {-4, "D"}},
-         "A[~[B],C[~[D]]]",
+         "+1 A\n+2\n+3 B\n+2 C\n+3\n+4 D",
          {}},
-        {"a first row below the top", {{2, "A"}, {1, "B"}, {1, "C"}}, "~[A],B,C", {}},
+        {"a first row below the top", {{2, "A"}, {1, "B"}, {1, "C"}}, "+1\n+2 A\n+1 B\n+1 C", {}},
         {"back up several levels",
          {{1, "A"}, {2, "B"}, {3, "C"}, {4, "D"}, {1, "E"}},
-         "A[B[C[D]]],E",
+         "+1 A\n+2 B\n+3 C\n+4 D\n+1 E",
          {}},
         {"broken rows",
          {{1, "A"},
@@ -418,7 +434,7 @@ TEST_F(GenAyuda, PlacesRowsByDepthAndReportsTheUnreadableWhereTheyStand) {
           {INT_MIN, "Z"},
           {-2, "D"}},
          // The rows after a broken one keep their parents: C stays under B.
-         "A[B[C],D]",
+         "+1 A\n+2 B\n+3 C\n+2 D",
          {"Fila 2 de la cola no legible: nivel 0: la fila no tiene lugar en el \xC3\xA1rbol",
           "Fila 3 de la cola no legible: el n\xC3\xBAmero &quot;x1 &quot; no tiene tres cifras",
           "Fila 5 de la cola no legible: nivel 99: m\xC3\xA1s profundo que el m\xC3\xA1ximo de 32 "

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <stdexcept>
 
 #include "MenuFixture.h"
 #include "MenuTree.h"
@@ -11,8 +10,8 @@ namespace {
 
 using menutest::fillQueue;
 using menutest::MenuFixture;
-using menutest::tree;
 using menutest::treeString;
+using testsupport::tree;
 using Rows = std::vector<std::string>;
 
 const Rows kFullMenu = {"Politicas",
@@ -194,15 +193,13 @@ TEST_F(MenuTree, CollapseAllDependsOnlyOnTheDepths) {
     EXPECT_EQ(window->selected(LIST1), 0);  // neither pass selects
 }
 
-TEST_F(MenuTree, TheTreeNotationReadsBackWhatItWrites) {
+TEST_F(MenuTree, AQueueFilledFromATreeStringReadsBackAsIt) {
     makeData();
     fillQueue(data->QPRC, "\n  -1 A\n  >+12 Bé  \n+3\n");
     EXPECT_EQ(levels(), (std::vector<int>{-1, 12, 3}));
     EXPECT_EQ(captions(), (Rows{"A", "B\xE9", ""}));
     EXPECT_EQ(data->QPRC.position(), 2);
     EXPECT_EQ(treeString(data->QPRC), "-1 A\n>+12 Bé\n+3");
-    for (const char* malformed : {"1 A", "+x A", "+1A", ">"})
-        EXPECT_THROW(tree(malformed), std::invalid_argument) << malformed;
 }
 
 TEST_F(MenuTree, BothPassesSignEveryRowAndMakeRowOneCurrent) {

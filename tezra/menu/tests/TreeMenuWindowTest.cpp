@@ -14,8 +14,8 @@ using menutest::Lines;
 using menutest::securityCalls;
 using menutest::setText;
 using menutest::text;
-using menutest::tree;
 using menutest::treeString;
+using testsupport::tree;
 
 // The tree list of the first frame, as a tree string.
 const char* const kOpenedMenu = R"(

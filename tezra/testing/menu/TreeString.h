@@ -1,24 +1,15 @@
 #pragma once
 
-// Menu trees as text, so that a test states a whole tree in one string and
-// compares it with a queue or with what the tree list shows.
-//
-// One row a line: an optional ">" for the current row, the sign of LEVEL
-// ("-" collapsed, "+" otherwise), the depth, a blank and the caption in
-// UTF-8 without its trailing blanks:
-//
-//     >-1 Politicas
-//      +2 Transacciones
-//      +3 Definicion de Politicas
-//
-// Written trees may indent their lines and begin or end with blank lines;
-// tree() turns them into the form treeString() gives.
+// The menu's trees in the tests' tree notation (testsupport/TreeString.h):
+// the entry queue and the tree list, read as tree strings, and a queue
+// filled from one.
 
 #include <string>
 #include <string_view>
 
 #include "MenuEntry.h"
 #include "runtime/Snapshot.h"
+#include "testsupport/TreeString.h"
 
 namespace menutest {
 
@@ -26,8 +17,6 @@ namespace menutest {
 std::string treeString(const MenuQueue& queue);
 // The rows a tree list shows; the current row is its selected one.
 std::string treeString(const rt::ControlSnapshot& list);
-// A written tree as treeString() gives it. A malformed line throws.
-std::string tree(std::string_view written);
 // Empties the queue and appends the written rows (caption and LEVEL, every
 // other field blank or zero), then loads the marked row, if any.
 void fillQueue(MenuQueue& queue, std::string_view written);
