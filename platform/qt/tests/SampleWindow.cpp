@@ -19,17 +19,8 @@ rt::WindowLayout treeWindow() {
     w.background = 0xE3DEC8;
     auto add = [&](int number, const char* name, rt::ControlKind kind, int parent, int x, int y,
                    int width, int height) -> rt::ControlLayout& {
-        rt::ControlLayout c;
-        c.number = number;
-        c.name = name;
-        c.kind = kind;
-        c.parent = parent;
-        c.x = x;
-        c.y = y;
-        c.width = width;
-        c.height = height;
-        w.controls.push_back(c);
-        return w.controls.back();
+        return w.controls.emplace_back(
+            rt::control(number, name, kind, parent, x, y, width, height));
     };
     using K = rt::ControlKind;
     auto& list1 = add(LIST1, "?LIST1", K::TreeList, 0, 4, 73, 192, 247);

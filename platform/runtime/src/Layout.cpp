@@ -1,8 +1,24 @@
 #include "runtime/Layout.h"
 
 #include <cctype>
+#include <utility>
 
 namespace rt {
+
+ControlLayout control(int number, std::string name, ControlKind kind, int parent, int x, int y,
+                      int width, int height, std::string text) {
+    ControlLayout c;
+    c.number = number;
+    c.name = std::move(name);
+    c.kind = kind;
+    c.parent = parent;
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+    c.text = std::move(text);
+    return c;
+}
 
 ListFormat parseListFormat(const std::string& format) {
     ListFormat f;

@@ -10,21 +10,6 @@ namespace {
 constexpr rt::Colour kWhite = 0xFFFFFF;
 constexpr rt::Colour kWindowBackground = 0xE3DEC8;
 
-rt::ControlLayout control(int number, const char* name, rt::ControlKind kind, int parent, int x,
-                          int y, int width, int height, const char* text = "") {
-    rt::ControlLayout c;
-    c.number = number;
-    c.name = name;
-    c.kind = kind;
-    c.parent = parent;
-    c.x = x;
-    c.y = y;
-    c.width = width;
-    c.height = height;
-    c.text = text;
-    return c;
-}
-
 // For the controls that show no words of their own. UTF-8 here, Windows-1252
 // in the layout.
 void nameFor(rt::ControlLayout& c, const char* name, const char* description) {
@@ -42,52 +27,54 @@ rt::WindowLayout TreeWindowLayout() {
     w.font = {"MS Sans Serif", 8, false, rt::kNoColour};
     w.background = kWindowBackground;
 
-    auto tree = control(LIST1, "?LIST1", K::TreeList, 0, 4, 73, 192, 247);
+    auto tree = rt::control(LIST1, "?LIST1", K::TreeList, 0, 4, 73, 192, 247);
     tree.format = "88L(2)*ITQ'Nombre del Procedimiento'";
     tree.font = {"Arial", 8, true, rt::kNoColour};
     tree.background = kWhite;
     tree.cursor = kHandCursor;
 
-    auto sheet = control(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55);
+    auto sheet = rt::control(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55);
     nameFor(sheet, "Búsqueda", "Búsqueda y botones del árbol");
     // The sheet's single tab has no caption and covers the whole sheet.
-    auto tab = control(TAB1, "?TAB1", K::Tab, SHEET1, 4, 4, 192, 55);
+    auto tab = rt::control(TAB1, "?TAB1", K::Tab, SHEET1, 4, 4, 192, 55);
     nameFor(tab, "Buscar", "Buscar en el árbol y abrirlo o cerrarlo");
 
-    auto drop = control(LIST2, "?LIST2", K::DropList, TAB1, 21, 19, 153, 10);
+    auto drop = rt::control(LIST2, "?LIST2", K::DropList, TAB1, 21, 19, 153, 10);
     drop.format = "400L(2)|M@s100@";
     drop.dropRows = 35;
     drop.background = kWhite;
     nameFor(drop, "Lista de procedimientos",
             "Elige cualquier fila del menú y la muestra en el árbol");
 
-    auto exact = control(LOC_EXACT, "?LOC:EXACT", K::CheckBox, TAB1, 178, 19, rt::kDefaultSize,
-                         rt::kDefaultSize, "Exactamente");
+    auto exact = rt::control(LOC_EXACT, "?LOC:EXACT", K::CheckBox, TAB1, 178, 19, rt::kDefaultSize,
+                             rt::kDefaultSize, "Exactamente");
     exact.tip = "Buscar Exactamente";
     exact.trueValue = "1";
     exact.falseValue = "0";
 
-    auto find = control(LOC_FIND, "?LOC:FIND", K::Entry, TAB1, 7, 19, 10, 10);
+    auto find = rt::control(LOC_FIND, "?LOC:FIND", K::Entry, TAB1, 7, 19, 10, 10);
     find.picture = "s255";
     find.tip = "Buscar";
     find.message = "Buscar";
     find.background = kWhite;
 
-    auto expand = control(BUTTON7, "?BUTTON7", K::Button, TAB1, 73, 36, 53, 17, "&Expandir Todo");
+    auto expand =
+        rt::control(BUTTON7, "?BUTTON7", K::Button, TAB1, 73, 36, 53, 17, "&Expandir Todo");
     expand.icon = kExpandIcon;
     expand.iconPlacement = rt::IconPlacement::BesideText;
 
-    auto collapse = control(BUTTON8, "?BUTTON8", K::Button, TAB1, 6, 33, 53, 17, "Contraer Todo");
+    auto collapse =
+        rt::control(BUTTON8, "?BUTTON8", K::Button, TAB1, 6, 33, 53, 17, "Contraer Todo");
     collapse.icon = kCollapseIcon;
     collapse.iconPlacement = rt::IconPlacement::BesideText;
 
-    auto raise = control(BUTTON3, "?BUTTON3", K::Button, TAB1, 140, 36, 53, 17);
+    auto raise = rt::control(BUTTON3, "?BUTTON3", K::Button, TAB1, 140, 36, 53, 17);
     raise.icon = kRaiseIcon;
     raise.iconPlacement = rt::IconPlacement::Alone;
     nameFor(raise, "Ocultar menú", "Oculta la ventana del menú y avisa a la aplicación");
 
     auto user =
-        control(BUTTON4, "?BUTTON4", K::Button, 0, 3, 60, 193, 14, "&Definidos Por Usuario");
+        rt::control(BUTTON4, "?BUTTON4", K::Button, 0, 3, 60, 193, 14, "&Definidos Por Usuario");
 
     // The table's order is the tab order.
     w.controls = {std::move(tree),  std::move(sheet), std::move(tab),    std::move(drop),

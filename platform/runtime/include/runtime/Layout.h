@@ -66,6 +66,11 @@ struct ControlLayout {
     std::string accessibleDescription;  // empty: the name again
 };
 
+// A control at its place, with the fields every control of a layout sets;
+// the caller sets the others it needs on the result.
+ControlLayout control(int number, std::string name, ControlKind kind, int parent, int x, int y,
+                      int width, int height, std::string text = {});
+
 // Edges a window may dock at.
 enum DockEdge : unsigned {
     kDockNone = 0,

@@ -1,6 +1,6 @@
 #include "CompaniesWindow.h"
 
-#include "LayoutPieces.h"
+#include "RowText.h"
 #include "runtime/MessageBox.h"
 #include "runtime/Text.h"
 
@@ -19,15 +19,16 @@ rt::WindowLayout layoutFor(std::string_view user) {
     layout.width = 240;
     layout.height = 164;
     layout.title = kTitle;
-    auto list = control(W::kCompanies, "?EMPRESAS", K::List, 8, 22, 224, 92);
+    auto list = rt::control(W::kCompanies, "?EMPRESAS", K::List, 0, 8, 22, 224, 92);
     list.format = "224L(2)|M";
     layout.controls = {
-        control(W::kUser, "?USUARIO", K::Prompt, 8, 8, 224, 10, "Usuario: " + std::string(user)),
+        rt::control(W::kUser, "?USUARIO", K::Prompt, 0, 8, 8, 224, 10,
+                    "Usuario: " + std::string(user)),
         std::move(list),
-        control(W::kMessage, "?MENSAJE", K::Prompt, 8, 120, 224, 10),
-        control(W::kToggle, "?CAMBIAR", K::Button, 8, 142, 70, 14, "&Cambiar Acceso"),
-        control(W::kSave, "?GUARDAR", K::Button, 136, 142, 46, 14, "&Guardar"),
-        control(W::kClose, "?CERRAR", K::Button, 186, 142, 46, 14, "&Cerrar"),
+        rt::control(W::kMessage, "?MENSAJE", K::Prompt, 0, 8, 120, 224, 10),
+        rt::control(W::kToggle, "?CAMBIAR", K::Button, 0, 8, 142, 70, 14, "&Cambiar Acceso"),
+        rt::control(W::kSave, "?GUARDAR", K::Button, 0, 136, 142, 46, 14, "&Guardar"),
+        rt::control(W::kClose, "?CERRAR", K::Button, 0, 186, 142, 46, 14, "&Cerrar"),
     };
     return layout;
 }

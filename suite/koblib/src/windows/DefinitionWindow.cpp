@@ -1,7 +1,7 @@
 #include "DefinitionWindow.h"
 
-#include "LayoutPieces.h"
 #include "Names.h"
+#include "RowText.h"
 #include "runtime/MessageBox.h"
 
 namespace koblib {
@@ -32,36 +32,36 @@ rt::WindowLayout layoutFor(std::string_view procedure, std::string_view applicat
     layout.width = 300;
     layout.height = 292;
     layout.title = "Seguridad de " + std::string(procedure);
-    auto secured = control(W::kSecured, "?SEGURIDAD", K::CheckBox, 8, 22, 284, 10,
-                           "&Seguridad definida para el procedimiento");
-    auto groups = control(W::kGroups, "?GRUPOS", K::List, 8, 50, 284, 52);
+    auto secured = rt::control(W::kSecured, "?SEGURIDAD", K::CheckBox, 0, 8, 22, 284, 10,
+                               "&Seguridad definida para el procedimiento");
+    auto groups = rt::control(W::kGroups, "?GRUPOS", K::List, 0, 8, 50, 284, 52);
     groups.format = kTextList;
-    auto controls = control(W::kControls, "?CONTROLES", K::List, 8, 118, 284, 60);
+    auto controls = rt::control(W::kControls, "?CONTROLES", K::List, 0, 8, 118, 284, 60);
     controls.format = kTextList;
-    auto setting = control(W::kSetting, "?AJUSTE", K::DropList, 8, 194, 160, 10);
+    auto setting = rt::control(W::kSetting, "?AJUSTE", K::DropList, 0, 8, 194, 160, 10);
     setting.format = "160L(2)|M";
     setting.dropRows = 4;
-    auto fields = control(W::kFields, "?CAMPOS", K::List, 8, 222, 284, 30);
+    auto fields = rt::control(W::kFields, "?CAMPOS", K::List, 0, 8, 222, 284, 30);
     fields.format = kTextList;
     layout.controls = {
-        control(W::kProcedure, "?PROCEDIMIENTO", K::Prompt, 8, 8, 284, 10,
-                "Procedimiento: " + std::string(procedure) +
-                    "   Aplicaci\xF3n: " + std::string(rt::rtrim(application))),
+        rt::control(W::kProcedure, "?PROCEDIMIENTO", K::Prompt, 0, 8, 8, 284, 10,
+                    "Procedimiento: " + std::string(procedure) +
+                        "   Aplicaci\xF3n: " + std::string(rt::rtrim(application))),
         std::move(secured),
-        control(W::kGroupsCaption, "?GRUPOS:PROMPT", K::Prompt, 8, 38, 284, 10,
-                "Grupos de usuarios"),
+        rt::control(W::kGroupsCaption, "?GRUPOS:PROMPT", K::Prompt, 0, 8, 38, 284, 10,
+                    "Grupos de usuarios"),
         std::move(groups),
-        control(W::kControlsCaption, "?CONTROLES:PROMPT", K::Prompt, 8, 106, 284, 10,
-                "Controles del grupo"),
+        rt::control(W::kControlsCaption, "?CONTROLES:PROMPT", K::Prompt, 0, 8, 106, 284, 10,
+                    "Controles del grupo"),
         std::move(controls),
-        control(W::kSettingCaption, "?AJUSTE:PROMPT", K::Prompt, 8, 182, 284, 10,
-                "Seguridad del control elegido"),
+        rt::control(W::kSettingCaption, "?AJUSTE:PROMPT", K::Prompt, 0, 8, 182, 284, 10,
+                    "Seguridad del control elegido"),
         std::move(setting),
-        control(W::kFieldsCaption, "?CAMPOS:PROMPT", K::Prompt, 8, 210, 284, 10, "Campos"),
+        rt::control(W::kFieldsCaption, "?CAMPOS:PROMPT", K::Prompt, 0, 8, 210, 284, 10, "Campos"),
         std::move(fields),
-        control(W::kMessage, "?MENSAJE", K::Prompt, 8, 256, 284, 10),
-        control(W::kSave, "?GUARDAR", K::Button, 196, 272, 46, 14, "&Guardar"),
-        control(W::kCancel, "?CANCELAR", K::Button, 246, 272, 46, 14, "&Cancelar"),
+        rt::control(W::kMessage, "?MENSAJE", K::Prompt, 0, 8, 256, 284, 10),
+        rt::control(W::kSave, "?GUARDAR", K::Button, 0, 196, 272, 46, 14, "&Guardar"),
+        rt::control(W::kCancel, "?CANCELAR", K::Button, 0, 246, 272, 46, 14, "&Cancelar"),
     };
     return layout;
 }

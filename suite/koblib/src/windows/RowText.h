@@ -1,19 +1,13 @@
 #pragma once
 
-// Small pieces shared by KOBLIB's windows: a control of a layout, and a
-// list row's text. Pure and thread-safe.
+// A list row's text, as KOBLIB's windows write it. Pure and thread-safe.
 
 #include <cstring>
-#include <string>
 #include <string_view>
 
-#include "runtime/Layout.h"
 #include "runtime/Text.h"
 
 namespace koblib {
-
-rt::ControlLayout control(int number, const char* name, rt::ControlKind kind, int x, int y,
-                          int width, int height, std::string text = {});
 
 // Writes `text` into a fixed field, cut to it and blank-padded.
 template <std::size_t N>
