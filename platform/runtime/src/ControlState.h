@@ -35,6 +35,20 @@ struct ControlState {
     std::string pendingText;
 };
 
+// Where a list row's fields after its text begin, as the list's format lays
+// them out: the four colours, the icon, then the tree level, each present
+// only when the format has it.
+struct RowFieldOffsets {
+    std::size_t colours = 0, icon = 0, level = 0;
+};
+inline RowFieldOffsets rowFieldOffsets(const ControlState& c) {
+    RowFieldOffsets at;
+    at.colours = c.textWidth;
+    at.icon = at.colours + (c.format.colours ? 16 : 0);
+    at.level = at.icon + (c.format.icon ? 4 : 0);
+    return at;
+}
+
 // A signed 32-bit field of a list row, which need not be aligned.
 inline std::int32_t readInt(const std::byte* p) {
     std::int32_t v;

@@ -8,10 +8,10 @@
 namespace rt::detail {
 namespace {
 
-// The bound queue's rows as ListFormat lays them out: the text, then the
-// colours, the icon and the level when the format has them.
+// The bound queue's rows as the list's format lays them out.
 std::vector<RowSnapshot> rowsOf(const ControlState& c) {
     const int count = c.queue->count();
+    const RowFieldOffsets at = rowFieldOffsets(c);
     std::vector<RowSnapshot> rows;
     rows.reserve(count);
     for (int n = 1; n <= count; ++n) {
@@ -19,19 +19,14 @@ std::vector<RowSnapshot> rowsOf(const ControlState& c) {
         RowSnapshot r;
         r.text =
             std::string(rtrim(std::string_view(reinterpret_cast<const char*>(p), c.textWidth)));
-        std::size_t offset = c.textWidth;
         if (c.format.colours) {
-            r.normalFg = readInt(p + offset);
-            r.normalBg = readInt(p + offset + 4);
-            r.selectedFg = readInt(p + offset + 8);
-            r.selectedBg = readInt(p + offset + 12);
-            offset += 16;
+            r.normalFg = readInt(p + at.colours);
+            r.normalBg = readInt(p + at.colours + 4);
+            r.selectedFg = readInt(p + at.colours + 8);
+            r.selectedBg = readInt(p + at.colours + 12);
         }
-        if (c.format.icon) {
-            r.icon = readInt(p + offset);
-            offset += 4;
-        }
-        if (c.format.tree) r.level = readInt(p + offset);
+        if (c.format.icon) r.icon = readInt(p + at.icon);
+        if (c.format.tree) r.level = readInt(p + at.level);
         rows.push_back(std::move(r));
     }
     return rows;

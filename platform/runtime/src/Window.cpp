@@ -321,10 +321,7 @@ bool Window::apply(Event& event) {
         case EventKind::ExpandToggle:
             if (s && s->binding == Binding::Queue && s->format.tree && event.row >= 1 &&
                 event.row <= s->queue->count()) {
-                // The level follows the text and, when present, the four
-                // colours and the icon.
-                std::size_t offset =
-                    s->textWidth + (s->format.colours ? 16 : 0) + (s->format.icon ? 4 : 0);
+                const std::size_t offset = detail::rowFieldOffsets(*s).level;
                 std::byte* row = s->queue->rowBytesForUpdate(event.row);
                 std::int32_t level = detail::readInt(row + offset);
                 const std::int32_t depth = level < 0 ? -level : level;
