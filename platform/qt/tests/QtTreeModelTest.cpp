@@ -87,7 +87,7 @@ TEST_F(QtTreeModelTest, TreeSnapshotsKeepTheModelSound) {
         true,
         {
             {{"A:1", "B:2", "C:2", "D:3", "E:1"}, "A(B C(D)) E", true},
-            // Signs and colours only: the rows stay where they are.
+            // Only the signs change: the rows stay where they are.
             {{"A:-1", "B:2", "C:-2", "D:3", "E:1"}, "A(B C(D)) E", false},
             // A row that goes two levels deeper still hangs from the
             // nearest shallower row above it.
