@@ -3,8 +3,10 @@
 # per target with its executions; exits non-zero when any target crashed,
 # hung or broke a property. `fuzz/run.sh 600` is the long run.
 #
-# It configures and builds the clang build with TEZRA_FUZZ=ON first when
-# needed (TEZRA_FUZZ_BUILD, default build/fuzz). Targets run side by side,
+# The targets come from the clang preset's build (build/clang), the one that
+# the tests and clang-tidy use as well; it is configured first when needed.
+# TEZRA_FUZZ_BUILD names another build configured with TEZRA_FUZZ=ON (clang,
+# CC=clang-14 CXX=clang++-14). Targets run side by side,
 # as many at a time as there are cores (TEZRA_FUZZ_JOBS). New inputs go to
 # the build folder's corpus, never into the seeds under fuzz/corpus/; a
 # crashing input and the target's log stay in <build>/fuzz-out/.
@@ -13,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 seconds=${1:-30}
 [[ $seconds =~ ^[0-9]+$ && $seconds -gt 0 ]] || { echo "usage: fuzz/run.sh [SECONDS]" >&2; exit 2; }
-build=${TEZRA_FUZZ_BUILD:-build/fuzz}
+build=${TEZRA_FUZZ_BUILD:-build/clang}
 [[ $build = /* ]] || build=$root/$build
 targets=(fuzz_texts fuzz_search fuzz_control_security fuzz_help_generator fuzz_ini
   fuzz_security_store)
@@ -29,8 +31,12 @@ if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang
 fi
 
 if [[ ! -f $build/build.ninja ]]; then
-  CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZRA_FUZZ=ON >/dev/null
+  if [[ $build == "$root/build/clang" ]]; then
+    cmake --preset clang >/dev/null
+  else
+    CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build" -G Ninja \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZRA_FUZZ=ON >/dev/null
+  fi
 fi
 cmake --build "$build" --target fuzz_all
 

@@ -172,6 +172,6 @@ TEST_P(DiskFull, ChangesFailCleanlyReadsGoOnAndNothingIsLost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, DiskFull, ::testing::Values(rlim_t{1}, rlim_t{0}),
-                         [](const auto& info) { return std::to_string(info.param) + "_bytes"; });
+                         [](const auto& limit) { return std::to_string(limit.param) + "_bytes"; });
 
 }  // namespace

@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Removal{"named", true, "G", Answers::stored()},
                       // The demo defaults: everyone may run everything, no control security.
                       Removal{"default", false, "0001", Answers{1, 1, "0", "  ", "  "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A store replaced while open (moved into place, as a restore from a copy
 // would be): the call that finds it refuses, and the next ones read the new
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplacementCase{"empty", Replacement::Empty, "is empty", Answers::closed()},
                       ReplacementCase{"newer_store", Replacement::Newer,
                                       "was written by a newer KOBLIB", Answers::closed()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A copy written over the store in place (cp onto it: the same file, new
 // bytes) is no change of file that the file's identity shows; the answers

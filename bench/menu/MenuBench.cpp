@@ -142,7 +142,7 @@ BENCHMARK(BM_ExpandAllAndSelect) TREE_SIZES;
 BENCHMARK(BM_SearchTree) TREE_SIZES;
 
 // One event as the loop hands it over: waiting for it and dispatching it.
-void handleEvents(benchmark::State& state, rt::Event event) {
+void handleEvents(benchmark::State& state, const rt::Event& event) {
     environment();
     fakes::koblibAnswers() = {};
     Menu menu;

@@ -98,9 +98,9 @@ int SpeedBenchmarks::run(int& argc, char** argv) {
 }
 
 void SpeedBenchmarks::registerAll() {
-    const auto add = [this](const char* name, void (SpeedBenchmarks::*run)(benchmark::State&)) {
+    const auto add = [this](const char* name, void (SpeedBenchmarks::*measure)(benchmark::State&)) {
         return benchmark::RegisterBenchmark(
-                   name, [this, run](benchmark::State& state) { (this->*run)(state); })
+                   name, [this, measure](benchmark::State& state) { (this->*measure)(state); })
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     };

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrecedenceCase{
             "Utf8KeptAsGiven", "", {"--user", "mu\xC3\xB1oz"}, Setting::User, "mu\xC3\xB1oz"},
         PrecedenceCase{"NothingGiven", "", {}, Setting::Proceso, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, ConfigFlagNamesTheFileInsteadOfTheDefault) {
     file("host.ini", "[host]\napplication=DEFAULT\n");
@@ -131,7 +131,7 @@ TEST_P(SettingsBadConfig, NamedFileThatCannotBeReadStopsWithItsPath) {
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsBadConfig,
                          ::testing::Values(BadConfigCase{"Missing", "none.ini", "does not exist"},
                                            BadConfigCase{"Folder", "folder.ini", "cannot be read"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, MalformedLinesAreListedAndTheGoodOnesStillCount) {
     file("host.ini",
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"--journal", "--no-menu"},
                                   "--journal needs a value (FILE)"},
                       BadFlagCase{"SwitchWithValue", {"--no-menu=1"}, "--no-menu takes no value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, HelpIsAnsweredBeforeTheFileIsRead) {
     file("host.ini", "[host]\nnot a line\n");

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // parent reads only at the end.
                       ScriptCase{"MuchOutput", "head -c 300000 /dev/zero | tr '\\0' x; exit 0", 0,
                                  std::string(300000, 'x'), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ChildProcess, AProgramThatCannotRunExitsWith127) {
     EXPECT_EQ(ChildProcess::run({"/nonexistent/program"}).exit, 127);

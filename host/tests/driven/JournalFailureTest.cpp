@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true, true},
                       // The person closed the frame; the suite's own shutdown fails.
                       Cut{"WhileTheHostShutsDown", "\"entry\":\"ZUR_KILL\"", 1, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 using JournalPipe = HostHome;
 

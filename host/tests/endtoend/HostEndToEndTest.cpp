@@ -215,7 +215,7 @@ TEST_P(HostGroup, ControlSecurityIsAskedForTheUsersGroup) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostGroup,
                          ::testing::Values(GroupCase{"FromTheStore", {}, "0007"},
                                            GroupCase{"FlagOverStore", {"--group", "0009"}, "0009"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct BadStart {
     const char* name;
@@ -262,6 +262,6 @@ INSTANTIATE_TEST_SUITE_P(
                                true,
                                1,
                                "cannot load /nonexistent/libtezra.so"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <iostream>
+#include <utility>
 
 #include "QtImageStore.h"
 #include "QtListStyle.h"
@@ -246,7 +247,7 @@ void QtBackend::openBox(const MessageBoxRequest& request, std::shared_ptr<QtBoxH
     // The box answers when it finishes. If it goes first (its window was
     // closed), the handoff goes with the connection and answers "not shown".
     QObject::connect(box, &QMessageBox::finished, box,
-                     [box, handoff] { handoff->call->finish(box->answer()); });
+                     [box, handoff = std::move(handoff)] { handoff->call->finish(box->answer()); });
     box->show();
 }
 

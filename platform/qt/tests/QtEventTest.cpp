@@ -197,9 +197,9 @@ TEST_P(QtEventTest, PostsExactlyThePersonsEvents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, QtEventTest, ::testing::ValuesIn(kActions),
-                         [](const ::testing::TestParamInfo<Action>& info) {
+                         [](const ::testing::TestParamInfo<Action>& testCase) {
                              std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
+                             for (const char* c = testCase.param.name; *c; ++c)
                                  if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
                              return name;
                          });

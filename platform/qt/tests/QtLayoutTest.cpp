@@ -59,9 +59,9 @@ TEST_F(QtLayoutTest, ControlsSitWhereTheDialogUnitsOfTheWindowFontPutThem) {
         EXPECT_EQ(inClient(client(), w), expectedRect(font, c.x, c.y, c.w, c.h));
     }
     // A default size is the control's own.
-    auto* exact = control<QCheckBox>(LOC_EXACT);
-    EXPECT_EQ(inClient(client(), exact).topLeft(), expectedRect(font, 178, 19, 0, 0).topLeft());
-    EXPECT_EQ(exact->size(), exact->sizeHint());
+    auto* exactBox = control<QCheckBox>(LOC_EXACT);
+    EXPECT_EQ(inClient(client(), exactBox).topLeft(), expectedRect(font, 178, 19, 0, 0).topLeft());
+    EXPECT_EQ(exactBox->size(), exactBox->sizeHint());
 }
 
 TEST_F(QtLayoutTest, WindowShowsItsTitleBackgroundAndFonts) {
@@ -89,14 +89,14 @@ TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
     EXPECT_EQ(drop->maxVisibleItems(), 35);
     EXPECT_EQ(drop->count(), 15);  // every row, though the tree shows one
 
-    auto* find = control<QLineEdit>(LOC_FIND);
-    EXPECT_EQ(find->maxLength(), 255);
-    EXPECT_EQ(find->toolTip(), QStringLiteral("Buscar"));
-    EXPECT_EQ(find->statusTip(), QStringLiteral("Buscar"));
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    EXPECT_EQ(findEntry->maxLength(), 255);
+    EXPECT_EQ(findEntry->toolTip(), QStringLiteral("Buscar"));
+    EXPECT_EQ(findEntry->statusTip(), QStringLiteral("Buscar"));
 
-    auto* exact = control<QCheckBox>(LOC_EXACT);
-    EXPECT_EQ(exact->text(), QStringLiteral("Exactamente"));
-    EXPECT_EQ(exact->toolTip(), QStringLiteral("Buscar Exactamente"));
+    auto* exactBox = control<QCheckBox>(LOC_EXACT);
+    EXPECT_EQ(exactBox->text(), QStringLiteral("Exactamente"));
+    EXPECT_EQ(exactBox->toolTip(), QStringLiteral("Buscar Exactamente"));
 
     auto* tree = control<QTreeView>(LIST1);
     EXPECT_TRUE(tree->isHeaderHidden());

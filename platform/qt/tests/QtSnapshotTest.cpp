@@ -194,8 +194,8 @@ TEST_F(QtSnapshotTest, ProgramChangesShowWithoutEchoingBackAsEvents) {
         std::function<void()> make;
         std::function<bool()> shown;
     };
-    auto* find = control<QLineEdit>(LOC_FIND);
-    find->setFocus();
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    findEntry->setFocus();
     const std::vector<Change> changes{
         {"open every folder", [&] { setAllExpanded(rows, true); },
          [&] { return visibleRows(tree()).size() == 15; }},
@@ -204,13 +204,13 @@ TEST_F(QtSnapshotTest, ProgramChangesShowWithoutEchoingBackAsEvents) {
         {"select a drop-down row", [&] { window->select(LIST2, 9); },
          [&] { return control<QComboBox>(LIST2)->currentIndex() == 8; }},
         {"set the search text", [&] { std::memcpy(this->find, "Ayuda", 5); },
-         [&] { return find->text() == u"Ayuda"; }},
+         [&] { return findEntry->text() == u"Ayuda"; }},
         {"tick the box", [&] { exact = 1; },
          [&] { return control<QCheckBox>(LOC_EXACT)->isChecked(); }},
         {"close every folder", [&] { setAllExpanded(rows, false); },
          [&] { return visibleRows(tree()).size() == 1; }},
         {"hide the focused entry", [&] { window->setControlHidden(LOC_FIND, true); },
-         [&] { return find->isHidden(); }},
+         [&] { return findEntry->isHidden(); }},
         {"new rows", [&] { rows.empty(); }, [&] { return tree()->model()->rowCount() == 0; }},
     };
     for (const Change& c : changes) {

@@ -103,10 +103,13 @@ void KVOR_SetQvariaWindowRequest(std::int32_t number) {
     ProcessGlobals::instance().setQvariaWindowRequest(number);
 }
 
+// The macro defines functions, so there is no expression to parenthesise.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define KVOR_DEFINE_ACCESS(label)                \
     FileManager* ACCESS_##label() {              \
         return fileManager(kvor::kFile_##label); \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 KVOR_FILE_LABELS(KVOR_DEFINE_ACCESS)
 #undef KVOR_DEFINE_ACCESS
 

@@ -20,17 +20,19 @@ namespace rt {
 
 struct JournalField {
     // Texts are given as Windows-1252 bytes and written as UTF-8.
-    JournalField(std::string_view name, std::string_view text)
-        : name(name), value(std::string(text)) {}
-    JournalField(std::string_view name, const char* text)
-        : name(name), value(std::string(text ? text : "")) {}
-    JournalField(std::string_view name, std::int64_t number) : name(name), value(number) {}
-    JournalField(std::string_view name, int number) : name(name), value(std::int64_t{number}) {}
-    JournalField(std::string_view name, unsigned number)
-        : name(name), value(std::int64_t{number}) {}
-    JournalField(std::string_view name, std::uint64_t number)
-        : name(name), value(static_cast<std::int64_t>(number)) {}
-    JournalField(std::string_view name, bool flag) : name(name), value(flag) {}
+    JournalField(std::string_view fieldName, std::string_view text)
+        : name(fieldName), value(std::string(text)) {}
+    JournalField(std::string_view fieldName, const char* text)
+        : name(fieldName), value(std::string(text ? text : "")) {}
+    JournalField(std::string_view fieldName, std::int64_t number)
+        : name(fieldName), value(number) {}
+    JournalField(std::string_view fieldName, int number)
+        : name(fieldName), value(std::int64_t{number}) {}
+    JournalField(std::string_view fieldName, unsigned number)
+        : name(fieldName), value(std::int64_t{number}) {}
+    JournalField(std::string_view fieldName, std::uint64_t number)
+        : name(fieldName), value(static_cast<std::int64_t>(number)) {}
+    JournalField(std::string_view fieldName, bool flag) : name(fieldName), value(flag) {}
 
     std::string_view name;
     std::variant<std::string, std::int64_t, bool> value;
