@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class SettingsTest : public ::testing::Test {
   protected:
     std::string file(const std::string& name, const std::string& text) {
-        const std::string path = folder_ / name;
+        std::string path = folder_ / name;
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

@@ -218,10 +218,13 @@ void KVOR_SetQvariaWindowRequest(std::int32_t number) {
     std::memcpy(store().qvaria.data() + kQvariaWindowRequestOffset, &number, sizeof number);
 }
 
+// The macro defines functions, so there is no expression to parenthesise.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define TEZRA_FAKE_ACCESS(label)    \
     FileManager* ACCESS_##label() { \
         return access(k##label);    \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 KVOR_FILE_LABELS(TEZRA_FAKE_ACCESS)
 #undef TEZRA_FAKE_ACCESS
 

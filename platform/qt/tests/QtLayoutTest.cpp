@@ -19,11 +19,13 @@ namespace {
 // eighth of the height down, each edge rounded on its own.
 QRect expectedRect(const QFont& font, int x, int y, int w, int h) {
     const QFontMetrics m(font);
-    const double cx = (m.horizontalAdvance(
-                           QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-                           26 +
-                       1) /
-                      2;
+    // Whole pixels, as the backend works the average width out.
+    const int averageWidth = (m.horizontalAdvance(QStringLiteral(
+                                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                                  26 +
+                              1) /
+                             2;
+    const double cx = averageWidth;
     const double cy = m.height();
     auto px = [](double units, double base) { return static_cast<int>(std::lround(units * base)); };
     const int left = px(x, cx / 4), top = px(y, cy / 8);

@@ -284,8 +284,8 @@ namespace {
 // Writes what was typed into the bound text: cut to the field, blank-padded.
 void commit(char* data, std::size_t width, const std::string& typed) {
     const std::size_t n = std::min(typed.size(), width);
-    std::memcpy(data, typed.data(), n);
-    std::memset(data + n, ' ', width - n);
+    std::copy_n(typed.data(), n, data);
+    std::fill_n(data + n, width - n, ' ');
 }
 
 }  // namespace

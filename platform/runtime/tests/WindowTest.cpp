@@ -58,7 +58,7 @@ class WindowTest : public ::testing::Test {
     }
     void TearDown() override { rt::setBackend(nullptr); }
 
-    rt::Event next(rt::Event e) {
+    rt::Event next(const rt::Event& e) {
         window.post(e);
         return window.waitEvent();
     }

@@ -452,7 +452,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         err_ << "koblib-admin: no command given (see --help)\n";
         return kUsage;
     }
-    const std::string name = arguments[at++];
+    const std::string& name = arguments[at++];
     const Command* command = nullptr;
     for (const auto& c : commands())
         if (name == c.name) command = &c;

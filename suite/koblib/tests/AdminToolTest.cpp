@@ -35,7 +35,7 @@ class AdminToolTest : public ::testing::Test {
         return runAdmin(arguments);
     }
     // Runs a command that must work.
-    void must(std::vector<std::string> arguments) {
+    void must(const std::vector<std::string>& arguments) {
         const auto result = admin(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
     }

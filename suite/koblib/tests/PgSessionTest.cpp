@@ -48,8 +48,8 @@ TEST(PgSessionTest, NamesStayDataWhateverBytesTheyHold) {
         "100% \\_%",
         "$1",
         "\x81\x8D\x8F\x90\x9D",
-        "Compa\xF1\xED"
-        "a \x80\x9F",
+        // Two literals, since "\xEDa" would be one hex escape.
+        std::string("Compa\xF1\xED") + "a \x80\x9F",
         everyByte,
     };
     for (const auto& name : names) {

@@ -272,7 +272,7 @@ TEST_P(SecurityTest, ConcurrentCallsAnswerRightly) {
     EXPECT_EQ(wrong.load(), 0);
     auto store = openStore();
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->contents().value().procedures.size(), std::size_t{kThreads * kProcedures});
+    EXPECT_EQ(store->contents().value().procedures.size(), std::size_t{kThreads} * kProcedures);
 }
 
 // What a store that cannot be used answers, however it came to be so.

@@ -24,7 +24,7 @@ using TextProcedure = void (*)(const char* argument);
 
 // Linux threads do not grow their stacks, so a request below this floor is
 // raised to it. The request itself is what the journal records.
-inline constexpr std::size_t kStackFloor = 512 * 1024;
+inline constexpr std::size_t kStackFloor = std::size_t{512} * 1024;
 
 // Starts a procedure on a new thread and returns its number, or 0 when no
 // thread could be started. The text argument is copied; the procedure sees it

@@ -176,9 +176,7 @@ std::string Security::procedureSecurity(std::string_view procedure, std::string_
     std::unique_lock lock(mutex_);
     const auto defined = ask<bool>(
         lock, [&](StoreBackend& store) { return store.securityDefined(procedure, application); });
-    const std::string answer(!defined.ok()     ? kClosedProcedureSecurity
-                             : defined.value() ? "1"
-                                               : "0");
+    std::string answer(!defined.ok() ? kClosedProcedureSecurity : defined.value() ? "1" : "0");
     rt::journal("LEERSPR", {{"procedure", procedure},
                             {"application", application},
                             {"answer", answer},

@@ -63,7 +63,7 @@ bool decodeImage(const Reader& in, std::size_t entry, int type, IconImage& image
         const std::size_t colourRow = colourStart + row * colourStride;
         const std::size_t maskRow = maskStart + row * maskStride;
         for (int x = 0; x < image.width; ++x) {
-            IconPixel& p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
+            IconPixel& p = image.pixels[static_cast<std::size_t>(y) * image.width + x];
             p.masked = bit(in.bytes, maskRow, x);
             if (image.bits == 32) {
                 const std::size_t at = colourRow + 4 * static_cast<std::size_t>(x);

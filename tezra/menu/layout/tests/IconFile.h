@@ -29,7 +29,7 @@ struct IconImage {
     std::vector<IconPixel> pixels;  // rows top-down
 
     const IconPixel& at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y * width + x)];
+        return pixels[static_cast<std::size_t>(y) * width + x];
     }
 };
 
