@@ -4,12 +4,9 @@
 
 #include <sstream>
 
-namespace {
+#include "Resolve.h"
 
-template <typename Function>
-void resolve(void* library, const char* name, Function& out) {
-    out = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
-}
+namespace {
 
 bool inProcess(const std::string& path) {
     void* again = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "Resolve.h"
+
 namespace {
 
 KobText text(std::string_view t) {
@@ -12,11 +14,6 @@ KobText text(std::string_view t) {
 
 std::string answer(const KobAnswer& a) {
     return std::string(a.text, std::min(a.size, sizeof a.text));
-}
-
-template <typename Function>
-void resolve(void* library, const char* name, Function& out) {
-    out = library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
 }
 
 }  // namespace

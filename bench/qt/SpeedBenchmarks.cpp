@@ -165,14 +165,7 @@ void SpeedBenchmarks::firstOpen(benchmark::State& state) {
         state.SkipWithError("not the first open in this process");
         return;
     }
-    for (auto _ : state) {
-        const auto took = openAndWait();
-        if (took.count() < 0) {
-            state.SkipWithError("the tree window did not show");
-            return;
-        }
-        state.SetIterationTime(took.count());
-    }
+    timeOpens(state);
 }
 
 void SpeedBenchmarks::memory(benchmark::State& state) {
@@ -221,6 +214,10 @@ void SpeedBenchmarks::idleEntry(benchmark::State& state) {
 void SpeedBenchmarks::laterOpen(benchmark::State& state) {
     if (opens_ == 0 && !ensureOpen(state)) return;
     if (!ensureClosed(state)) return;
+    timeOpens(state);
+}
+
+void SpeedBenchmarks::timeOpens(benchmark::State& state) {
     for (auto _ : state) {
         const auto took = openAndWait();
         if (took.count() < 0) {

@@ -51,6 +51,8 @@ class SpeedBenchmarks {
     // Opens the window and waits for its first frame; the time from the
     // start to that frame, or a negative time when it did not show.
     std::chrono::duration<double> openAndWait();
+    // Each iteration opens the window and takes the time it took to show.
+    void timeOpens(benchmark::State& state);
     bool ensureOpen(benchmark::State& state);
     bool ensureClosed(benchmark::State& state);
     bool expandTree(benchmark::State& state);

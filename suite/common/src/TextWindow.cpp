@@ -11,27 +11,12 @@ rt::WindowLayout layoutFor(std::string_view title, std::string_view text, int wi
     layout.height = 48;
     layout.title = std::string(title);
 
-    rt::ControlLayout shown;
-    shown.number = TextWindow::kText;
-    shown.name = "?TEXTO";
-    shown.kind = rt::ControlKind::Prompt;
-    shown.x = 8;
-    shown.y = 8;
-    shown.width = width - 16;
-    shown.height = 10;
-    shown.text = std::string(text);
-
-    rt::ControlLayout close;
-    close.number = TextWindow::kClose;
-    close.name = "?CERRAR";
-    close.kind = rt::ControlKind::Button;
-    close.x = width - 54;
-    close.y = 28;
-    close.width = 46;
-    close.height = 14;
-    close.text = "&Cerrar";
-
-    layout.controls = {shown, close};
+    layout.controls = {
+        rt::control(TextWindow::kText, "?TEXTO", rt::ControlKind::Prompt, 0, 8, 8, width - 16, 10,
+                    std::string(text)),
+        rt::control(TextWindow::kClose, "?CERRAR", rt::ControlKind::Button, 0, width - 54, 28, 46,
+                    14, "&Cerrar"),
+    };
     return layout;
 }
 

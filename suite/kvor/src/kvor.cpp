@@ -9,6 +9,7 @@
 #include "ThreadGlobals.h"
 #include "kvor_widths.h"
 #include "runtime/Journal.h"
+#include "suite/InitJournal.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ FileManager* fileManager(kvor::FileIndex index) {
 extern "C" {
 
 void KVOR_INIT(ErrorClass* errors, INIClass* ini) {
-    rt::journal("KVOR_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    suite::journalInit("KVOR_INIT", errors, ini);
     ProcessGlobals::instance().adopt(errors, ini);
 }
 

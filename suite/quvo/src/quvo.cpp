@@ -3,6 +3,7 @@
 #include "quvo.h"
 
 #include "runtime/Journal.h"
+#include "suite/InitJournal.h"
 #include "suite/ProcedureWindow.h"
 
 using suite::ProcedureWindow;
@@ -11,7 +12,7 @@ using suite::SuiteProcedure;
 extern "C" {
 
 void QUVO_INIT(ErrorClass* errors, INIClass* ini) {
-    rt::journal("QUVO_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    suite::journalInit("QUVO_INIT", errors, ini);
 }
 
 void QUVO_KILL() {

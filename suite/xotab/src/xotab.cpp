@@ -3,6 +3,7 @@
 #include "xotab.h"
 
 #include "runtime/Journal.h"
+#include "suite/InitJournal.h"
 #include "suite/ProcedureWindow.h"
 
 using suite::ProcedureWindow;
@@ -11,7 +12,7 @@ using suite::SuiteProcedure;
 extern "C" {
 
 void XOTAB_INIT(ErrorClass* errors, INIClass* ini) {
-    rt::journal("XOTAB_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    suite::journalInit("XOTAB_INIT", errors, ini);
 }
 
 void XOTAB_KILL() {

@@ -3,6 +3,7 @@
 #include "zafiron.h"
 
 #include "runtime/Journal.h"
+#include "suite/InitJournal.h"
 #include "suite/ProcedureWindow.h"
 
 using suite::ProcedureWindow;
@@ -11,7 +12,7 @@ using suite::SuiteProcedure;
 extern "C" {
 
 void ZAFIRON_INIT(ErrorClass* errors, INIClass* ini) {
-    rt::journal("ZAFIRON_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    suite::journalInit("ZAFIRON_INIT", errors, ini);
 }
 
 void ZAFIRON_KILL() {

@@ -39,28 +39,20 @@ void generateHelp(std::string_view title, std::string_view caller, const rt::Que
     const HelpDocument doc = buildHelpDocument(title, caller, entries);
     const Written written = write(caller, doc.html, iniFolder);
 
-    // Paths are the file system's UTF-8; the journal and the window take
-    // Windows-1252.
-    std::string shown;
-    if (written.failure.empty()) {
-        const std::string path = rt::fromUtf8(written.path.string());
-        rt::journal("ZUR_GENAYUDA", {{"title", title},
-                                     {"caller", caller},
-                                     {"rows", doc.rows},
-                                     {"unreadable", doc.unreadable},
-                                     {"path", path}});
-        shown = "Ayuda escrita en: " + path;
-    } else {
+    const bool wrote = written.failure.empty();
+    if (!wrote)
         std::fprintf(stderr, "ZUR_GENAYUDA: help document not written: %s\n",
                      written.failure.c_str());
-        const std::string failure = rt::fromUtf8(written.failure);
-        rt::journal("ZUR_GENAYUDA", {{"title", title},
-                                     {"caller", caller},
-                                     {"rows", doc.rows},
-                                     {"unreadable", doc.unreadable},
-                                     {"failure", failure}});
-        shown = "No se pudo escribir la ayuda: " + failure;
-    }
+    // Paths are the file system's UTF-8; the journal and the window take
+    // Windows-1252.
+    const std::string outcome = rt::fromUtf8(wrote ? written.path.string() : written.failure);
+    rt::journal("ZUR_GENAYUDA", {{"title", title},
+                                 {"caller", caller},
+                                 {"rows", doc.rows},
+                                 {"unreadable", doc.unreadable},
+                                 {wrote ? "path" : "failure", outcome}});
+    const std::string shown =
+        (wrote ? "Ayuda escrita en: " : "No se pudo escribir la ayuda: ") + outcome;
     suite::TextWindow("Zur:GenAyuda", shown, 320).run();
 }
 

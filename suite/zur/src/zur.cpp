@@ -8,6 +8,7 @@
 #include "GenerateHelp.h"
 #include "classlib/INIClass.h"
 #include "runtime/Journal.h"
+#include "suite/InitJournal.h"
 #include "suite/ProcedureWindow.h"
 
 using suite::ProcedureWindow;
@@ -43,7 +44,7 @@ extern "C" {
 
 void ZUR_INIT(ErrorClass* errors, INIClass* ini) {
     keepHelpFolder(ini ? ini->Fetch("zur", "help_dir") : std::string());
-    rt::journal("ZUR_INIT", {{"errors", errors != nullptr}, {"ini", ini != nullptr}});
+    suite::journalInit("ZUR_INIT", errors, ini);
 }
 
 void ZUR_KILL() {
