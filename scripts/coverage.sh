@@ -13,7 +13,7 @@ find build/coverage -name '*.gcda' -delete
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 suite/koblib/tests/pg/start-server.sh ctest --preset coverage || echo "coverage: some tests failed; the figures are of what ran" >&2
 excluded=(--exclude '.*/tests/.*' --exclude '.*/testing/.*' --exclude 'bench/' --exclude 'fuzz/'
-  --exclude 'stress/' --exclude 'testsupport/' --exclude 'build/' --exclude '.*/tools/.*')
+  --exclude 'stress/' --exclude 'testsupport/' --exclude 'tests/' --exclude 'build/' --exclude '.*/tools/.*')
 gcovr --root . --object-directory build/coverage "${excluded[@]}" --exclude-throw-branches \
   --exclude-unreachable-branches --txt build/coverage/coverage.txt \
   --json-summary build/coverage/summary.json -j "$(nproc)"
