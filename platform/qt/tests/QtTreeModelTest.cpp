@@ -21,9 +21,9 @@ void keepComplaint(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 // Rows given as "caption:level", where a negative level is a closed folder.
-std::vector<rt::RowSnapshot> rowsOf(const std::vector<std::string>& spec) {
+std::vector<rt::RowSnapshot> rowsOf(const std::vector<std::string>& written) {
     std::vector<rt::RowSnapshot> rows;
-    for (const std::string& s : spec) {
+    for (const std::string& s : written) {
         rt::RowSnapshot r;
         const auto colon = s.find(':');
         r.text = s.substr(0, colon);
