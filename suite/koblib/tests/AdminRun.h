@@ -16,13 +16,11 @@ struct AdminResult {
     std::string err;
 };
 
-// Runs the tool with the arguments; when `asUser` is not 0, as the user and
-// group of that number (the caller must be allowed to switch to them).
-// Thread-safe.
-inline AdminResult runAdmin(const std::vector<std::string>& arguments, uid_t asUser = 0) {
+// Runs the tool with the arguments. Thread-safe.
+inline AdminResult runAdmin(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv{KOBLIB_ADMIN_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto outcome = testsupport::ChildProcess::run(argv, {.asUser = asUser});
+    auto outcome = testsupport::ChildProcess::run(argv);
     return {outcome.exit, std::move(outcome.out), std::move(outcome.err)};
 }
 

@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "AdminRun.h"
@@ -16,7 +19,9 @@
 #include "StoreSettings.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/JournalReader.h"
+#include "testsupport/TemporaryFolder.h"
 
 namespace koblib {
 namespace {
@@ -435,34 +440,54 @@ TEST_F(AdminToolTest, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(contents.grants.size(), 2u * kEach);
 }
 
-// Can a user other than the owner reach and run the tool? Not when the
-// checkout sits in a private folder (mktemp -d makes one).
-bool othersCanRunTheTool() {
-    for (std::filesystem::path p = KOBLIB_ADMIN_PATH; p.has_relative_path(); p = p.parent_path()) {
-        struct stat st {};
-        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
+// The tool as another user runs it: a copy of the program and of the runtime
+// libraries it links, in a folder that user can reach, since the build may
+// sit in a private folder (mktemp -d makes one).
+class ToolCopy {
+  public:
+    explicit ToolCopy(uid_t user) : user_(user) {
+        namespace fs = std::filesystem;
+        EXPECT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+        for (const char* file : {KOBLIB_ADMIN_PATH, TZRUNTIME_PATH, TZCLASSLIB_PATH})
+            fs::copy_file(file, folder_ / fs::path(file).filename().string());
     }
-    return true;
-}
+    AdminResult run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> argv{folder_ /
+                                      std::filesystem::path(KOBLIB_ADMIN_PATH).filename().string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        // Ahead of the program's own search path, which points into the build.
+        std::vector<std::string> environment{"LD_LIBRARY_PATH=" + folder_.path().string()};
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).substr(0, 16) != "LD_LIBRARY_PATH=")
+                environment.emplace_back(*e);
+        auto outcome =
+            testsupport::ChildProcess::run(argv, {.environment = environment, .asUser = user_});
+        return {outcome.exit, std::move(outcome.out), std::move(outcome.err)};
+    }
+
+  private:
+    testsupport::TemporaryFolder folder_;
+    uid_t user_;
+};
 
 // A store whose file this user may not write: it is read and listed, and
 // every change is refused as such. Run as another user when the tests run
 // as root (who may write anything).
 TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
     must({"add-group", "G"});
-    uid_t as = 0;
+    std::optional<ToolCopy> asNobody;
     if (::geteuid() == 0) {
-        if (!othersCanRunTheTool())
-            GTEST_SKIP() << "another user cannot reach " << KOBLIB_ADMIN_PATH
-                         << " (a private folder above it), and root may write any store";
-        as = 65534;                                           // nobody
+        asNobody.emplace(65534);                              // nobody
         ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);  // SQLite's own files may be made
         ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
     } else {
         ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
     }
+    auto runAs = [&](const std::vector<std::string>& arguments) {
+        return asNobody ? asNobody->run(arguments) : runAdmin(arguments);
+    };
     const std::string before = testing::contentsOf(path_);
-    const auto listing = runAdmin({"--store", path_, "list"}, as);
+    const auto listing = runAs({"--store", path_, "list"});
     EXPECT_EQ(listing.status, 0) << listing.err;
     EXPECT_THAT(listing.out, HasSubstr("group \"G\" \"\""));
     for (const std::vector<std::string>& change :
@@ -470,7 +495,7 @@ TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
         std::vector<std::string> command = {"--store", path_};
         command.insert(command.end(), change.begin(), change.end());
         if (change[0] == "import") testing::writeFile(change[1], std::string(kHeader));
-        const auto refused = runAdmin(command, as);
+        const auto refused = runAs(command);
         EXPECT_EQ(refused.status, 1);
         EXPECT_THAT(refused.err, HasSubstr("can only be read"));
     }
@@ -479,7 +504,7 @@ TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
     // With the folder closed too, SQLite cannot share the file: it is refused, saying so.
     for (const char* own : {"-wal", "-shm"}) std::filesystem::remove(path_ + own);
     ASSERT_EQ(::chmod(folder_.path().c_str(), 0555), 0);
-    const auto closed = runAdmin({"--store", path_, "list"}, as);
+    const auto closed = runAs({"--store", path_, "list"});
     ::chmod(folder_.path().c_str(), 0755);
     EXPECT_EQ(closed.status, 1);
     EXPECT_THAT(closed.err, HasSubstr("can only be read, and its folder cannot be written either"));
