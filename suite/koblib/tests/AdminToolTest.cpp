@@ -440,16 +440,19 @@ TEST_F(AdminToolTest, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(contents.grants.size(), 2u * kEach);
 }
 
-// The tool as another user runs it: a copy of the program and of the runtime
-// libraries it links, in a folder that user can reach, since the build may
+// The tool as another user runs it: a copy of the program and of the
+// build's libraries, in a folder that user can reach, since the build may
 // sit in a private folder (mktemp -d makes one).
 class ToolCopy {
   public:
     explicit ToolCopy(uid_t user) : user_(user) {
         namespace fs = std::filesystem;
         EXPECT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
-        for (const char* file : {KOBLIB_ADMIN_PATH, TZRUNTIME_PATH, TZCLASSLIB_PATH})
-            fs::copy_file(file, folder_ / fs::path(file).filename().string());
+        fs::copy_file(KOBLIB_ADMIN_PATH, folder_ / fs::path(KOBLIB_ADMIN_PATH).filename().string());
+        // Whichever of the build's libraries this build of the tool links.
+        for (const auto& entry : fs::directory_iterator(BUILD_LIBRARY_FOLDER))
+            if (entry.is_regular_file() && entry.path().extension() == ".so")
+                fs::copy_file(entry.path(), folder_ / entry.path().filename().string());
     }
     AdminResult run(const std::vector<std::string>& arguments) const {
         std::vector<std::string> argv{folder_ /
