@@ -462,13 +462,28 @@ class ToolCopy {
         std::vector<std::string> environment{"LD_LIBRARY_PATH=" + folder_.path().string()};
         for (char** e = environ; *e; ++e)
             if (std::string_view(*e).substr(0, 16) != "LD_LIBRARY_PATH=")
-                environment.emplace_back(*e);
+                environment.push_back(withReachableSuppressions(*e));
         auto outcome =
             testsupport::ChildProcess::run(argv, {.environment = environment, .asUser = user_});
         return {outcome.exit, std::move(outcome.out), std::move(outcome.err)};
     }
 
   private:
+    // A sanitizer's options name their suppressions file inside the
+    // checkout: the copy reads one of its own.
+    std::string withReachableSuppressions(std::string variable) const {
+        const std::string key = "suppressions=";
+        const auto at = variable.find(key);
+        if (at == std::string::npos || variable.find("_OPTIONS=") == std::string::npos)
+            return variable;
+        const auto from = at + key.size();
+        const auto to = variable.find(':', from);
+        const std::filesystem::path file = variable.substr(from, to - from);
+        const std::string copy = folder_ / (variable.substr(0, variable.find('=')) + ".supp");
+        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+        return variable.replace(from, file.string().size(), copy);
+    }
+
     testsupport::TemporaryFolder folder_;
     uid_t user_;
 };
