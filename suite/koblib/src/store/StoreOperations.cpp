@@ -334,7 +334,8 @@ Outcome<std::int64_t> StoreOperations::changeCount() {
     const std::string text = value.value().value_or("");
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return Failure{FailureKind::Corrupt, "koblib: the store's change counter is not a number"};
+        return Failure{FailureKind::Corrupt,
+                       "koblib: the store's change counter is missing or not a number"};
     return count;
 }
 
