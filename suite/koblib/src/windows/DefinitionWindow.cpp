@@ -119,7 +119,7 @@ void DefinitionWindow::say(std::string_view message) {
 }
 
 void DefinitionWindow::load() {
-    const std::string group = currentGroup();
+    const std::string shownGroup = currentGroup();
     stored_.clear();
     edited_.clear();
     groupCodes_.clear();
@@ -142,10 +142,10 @@ void DefinitionWindow::load() {
     secured_ = d.secured ? 1 : 0;
     for (const auto& rule : d.rules)
         stored_[{rule.group, nameKey(rule.control)}] = koblib::settingOf(rule.setting);
-    for (const auto& g : d.groups) {
-        groupCodes_.push_back(g.code);
+    for (const auto& group : d.groups) {
+        groupCodes_.push_back(group.code);
         setText(groups_.buffer().text,
-                g.description.empty() ? g.code : g.code + kDash + g.description);
+                group.description.empty() ? group.code : group.code + kDash + group.description);
         groups_.append();
     }
     if (d.readOnly)
@@ -159,7 +159,7 @@ void DefinitionWindow::load() {
     // A reload keeps the person's place.
     int row = groupCodes_.empty() ? 0 : 1;
     for (std::size_t n = 0; n < groupCodes_.size(); ++n)
-        if (groupCodes_[n] == group) row = static_cast<int>(n) + 1;
+        if (groupCodes_[n] == shownGroup) row = static_cast<int>(n) + 1;
     if (row > 0) window_.select(kGroups, row);
     if (!controlNames_.empty() && window_.selected(kControls) < 1) window_.select(kControls, 1);
     showGroup();
