@@ -395,10 +395,10 @@ TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
 
 // The same replacement of a store an older KOBLIB left in WAL mode, while
 // another program (a second desk or koblib-admin) still has the old store
-// open with changes in its WAL file: SQLite knows that file by the path alone and leaves it beside the
-// new file even after the other program lets go, and opening the new file
-// would read the old store's pages into it. KOBLIB fails closed, saying
-// why, until a person removes the old files, then reads the new one as it is.
+// open with changes in its WAL file: SQLite knows that file by the path alone and leaves it beside
+// the new file even after the other program lets go, and opening the new file would read the old
+// store's pages into it. KOBLIB fails closed, saying why, until a person removes the old files,
+// then reads the new one as it is.
 TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnceItsLogIsGone) {
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
@@ -407,7 +407,8 @@ TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnc
     load(storePath());
     auto other = std::make_unique<OtherProgram>(storePath());
     ASSERT_EQ(other->run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
-                         "UPDATE grants SET may_add = may_add"), "");
+                         "UPDATE grants SET may_add = may_add"),
+              "");
     Answers whileHeld, afterItLetGo, once;
     std::string bytesBeforeRemoving;
     backend_.then([&](rt::HeadlessUser&) {

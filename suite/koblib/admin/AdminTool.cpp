@@ -244,8 +244,10 @@ Said createStore(Call& call) {
     if (namesServer(call.storePath))
         return said(PgStore::create(call.storePath, serverSettings(readSettings()).timeouts),
                     "created an empty store at " + describeStore(call.storePath));
-    return said(SqliteStore::create(call.storePath, parents ? Folders::Make : Folders::MustExist),
-                "created an empty store at " + describeStore(call.storePath));
+    auto made = SqliteStore::create(call.storePath, parents ? Folders::Make : Folders::MustExist);
+    if (!made.ok() && made.failure().kind == FailureKind::Missing)
+        return usage(made.failure().reason + "; create --parents makes the missing folders");
+    return said(made, "created an empty store at " + describeStore(call.storePath));
 }
 
 const std::vector<Command>& commands() {
@@ -275,8 +277,9 @@ const std::vector<Command>& commands() {
          [](Call& c) -> Said {
              auto* file = dynamic_cast<SqliteStore*>(c.store);
              if (!file)
-                 return usage("koblib-admin: restore is for a file store; a server store is "
-                              "restored with import, or the server's own tools");
+                 return usage(
+                     "koblib-admin: restore is for a file store; a server store is "
+                     "restored with import, or the server's own tools");
              return said(file->restoreFrom(c.args[0]), "restored the store from " + c.args[0]);
          }},
         {"import", "FILE",

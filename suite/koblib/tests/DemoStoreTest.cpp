@@ -30,9 +30,8 @@ class DemoStoreTest : public ::testing::Test {
   protected:
     // The default store under `data`, KOBLIB's settings folder under config/.
     Settings defaults(const std::string& data = "data") const {
-        Settings settings =
-            testing::storeSettings(folder_ / (data + "/tezra/koblib.sqlite"), 1000,
-                                   StoreOrigin::Default);
+        Settings settings = testing::storeSettings(folder_ / (data + "/tezra/koblib.sqlite"), 1000,
+                                                   StoreOrigin::Default);
         settings.demoMarker = marker_;
         return settings;
     }
@@ -103,8 +102,8 @@ TEST_F(DemoStoreTest, AMissingDefaultStoreIsNeverMadeAgain) {
         Security security(settings);
         const std::string said = firstCall(security, 0);
         EXPECT_THAT(said, HasSubstr(settings.storePath + " does not exist"));
-        EXPECT_THAT(said, HasSubstr("koblib-admin --store " + settings.storePath +
-                                    " create --parents"));
+        EXPECT_THAT(said,
+                    HasSubstr("koblib-admin --store " + settings.storePath + " create --parents"));
         EXPECT_THAT(said, ::testing::Not(HasSubstr("made the demo store")));
         EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
         EXPECT_FALSE(std::filesystem::exists(settings.storePath));

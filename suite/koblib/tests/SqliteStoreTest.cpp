@@ -173,6 +173,32 @@ TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     EXPECT_NE(testing::openStore(path), nullptr);
 }
 
+// A backup of an older schema, kept in WAL mode as an older KOBLIB kept its
+// stores, is restored as a store of this schema in the rollback journal that
+// readers share, and the backup itself is only read.
+TEST(StoreMigrationTest, ARestoredOlderBackupIsBroughtUpToDate) {
+    TemporaryFolder folder;
+    const std::string backup = folder / "backup.sqlite";
+    writeSchemaOneStore(backup);
+    testing::executeSql(backup, "PRAGMA journal_mode = WAL");
+    const std::string backupBytes = testing::contentsOf(backup);
+    const std::string path = folder / "koblib.sqlite";
+    auto store = testing::newStore(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->addGroup("NEW", "").ok());
+
+    const auto restored = store->restoreFrom(backup);
+    ASSERT_TRUE(restored.ok()) << restored.failure().reason;
+    testing::expectSchemaOneAnswers(*store);
+    EXPECT_EQ(pragma(path, "user_version"), SqliteStore::kSchemaVersion);
+    const std::string header = testing::contentsOf(path).substr(0, 20);
+    EXPECT_EQ(header[18], 1) << "SQLite's mark of a rollback journal";
+    EXPECT_EQ(header[19], 1);
+    EXPECT_TRUE(testing::contentsOf(backup) == backupBytes);
+    store.reset();
+    EXPECT_NE(testing::openStore(path), nullptr);
+}
+
 TEST(SqliteStoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
     TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";

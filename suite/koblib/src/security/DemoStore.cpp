@@ -76,8 +76,8 @@ int markMade(const Settings& settings) {
     const std::time_t now = std::time(nullptr);
     char when[32] = "";
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S UTC", std::gmtime(&now));
-    const std::string text = "KOBLIB made its demo store at " + settings.storePath + " on " +
-                             when + ". While this file is here, it is not made again.\n";
+    const std::string text = "KOBLIB made its demo store at " + settings.storePath + " on " + when +
+                             ". While this file is here, it is not made again.\n";
     const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     return written ? 0 : EIO;

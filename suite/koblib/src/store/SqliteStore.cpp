@@ -72,9 +72,10 @@ bool mayWrite(const std::string& path) {
 Outcome<struct stat> storeFile(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return errno == ENOENT ? failureOf(FailureKind::Missing, path, "does not exist")
-                               : failureOf(FailureKind::Other, path,
-                                           "cannot be reached: " + std::string(std::strerror(errno)));
+        return errno == ENOENT
+                   ? failureOf(FailureKind::Missing, path, "does not exist")
+                   : failureOf(FailureKind::Other, path,
+                               "cannot be reached: " + std::string(std::strerror(errno)));
     if (!S_ISREG(info.st_mode))
         return failureOf(FailureKind::NotADatabase, path, "is not a regular file");
     if (info.st_size == 0) return failureOf(FailureKind::Empty, path, "is empty");
@@ -178,11 +179,9 @@ Outcome<Done> SqliteStore::create(const std::string& path, Folders folders, cons
         if (const int error = makeParentFolders(path))
             return failureOf(FailureKind::Other, path,
                              "cannot get its folder: " + std::string(std::strerror(error)));
-    } else if (struct stat info {}; ::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+    } else if (struct stat info{}; ::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
         return failureOf(FailureKind::Missing, path,
-                         "cannot be made: its folder " + folder +
-                             " does not exist (make it first, or ask for missing folders to be "
-                             "made)");
+                         "cannot be made: its folder " + folder + " does not exist");
     }
     std::string temporary = path + ".new-XXXXXX";
     const int fd = ::mkstemp(temporary.data());  // owner-only, as a security store should be
@@ -248,6 +247,15 @@ Outcome<std::unique_ptr<SqliteStore>> SqliteStore::checkedCopy(const std::string
     sqlite3_backup_step(pages, -1);
     if (const int copied = sqlite3_backup_finish(pages); copied != SQLITE_OK)
         return backup.failure(copied, "copying it");
+    // The pages keep a WAL backup's mark, which the store would take on:
+    // the copy is marked for the rollback journal instead.
+    sqlite3_int64 bytes = 0;
+    unsigned char* image = sqlite3_serialize(memory, "main", &bytes, 0);
+    if (!image) return copy->failure(SQLITE_NOMEM, "copying it");
+    if (bytes > 19) image[18] = image[19] = 1;
+    rc = sqlite3_deserialize(memory, "main", image, bytes, bytes,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) return copy->failure(rc, "copying it");
     copy->opening_ = true;
     if (auto checked = copy->check(); !checked.ok()) return checked.failure();
     if (auto usable = copy->checkQueries(); !usable.ok()) return usable.failure();

@@ -44,8 +44,7 @@ std::optional<std::string> writableByOthers(const std::string& path, const struc
     for (const char* own : {"-journal", "-wal", "-shm"}) {
         const std::string side = file + own;
         if (::lstat(side.c_str(), &info) != 0) continue;
-        if (!S_ISREG(info.st_mode))
-            return "is not safe to use: " + side + " is not a regular file";
+        if (!S_ISREG(info.st_mode)) return "is not safe to use: " + side + " is not a regular file";
         if (auto unsafe = othersMayWrite(info, store.st_uid, side))
             return "is not safe to use: " + *unsafe +
                    ", and SQLite would take it into the store; remove it once no program has the "
