@@ -60,26 +60,14 @@ const char* const kHeader =
 TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
     const auto result = runAdmin({"--help"});
     ASSERT_EQ(result.status, 0);
-    for (const char* command : {"create",
-                                "list",
-                                "export FILE",
-                                "import FILE",
-                                "add-group CODE",
-                                "remove-group CODE",
-                                "add-user NAME",
-                                "remove-user NAME",
-                                "set-group USER",
-                                "grant WHO APPLICATION",
-                                "revoke WHO",
-                                "security on|off",
-                                "control GROUP",
-                                "add-company CODE NAME",
-                                "remove-company CODE",
-                                "allow-company WHO",
-                                "deny-company WHO",
-                                "copy FROM TO",
-                                "postgresql://",
-                                "--journal FILE"})
+    for (const char* command :
+         {"create [--parents]",  "restore FILE",          "list",
+          "export FILE",         "import FILE",           "add-group CODE",
+          "remove-group CODE",   "add-user NAME",         "remove-user NAME",
+          "set-group USER",      "grant WHO APPLICATION", "revoke WHO",
+          "security on|off",     "control GROUP",         "add-company CODE NAME",
+          "remove-company CODE", "allow-company WHO",     "deny-company WHO",
+          "copy FROM TO",        "postgresql://",         "--journal FILE"})
         EXPECT_THAT(result.out, HasSubstr(command));
     EXPECT_TRUE(result.err.empty());
 }
