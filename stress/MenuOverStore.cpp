@@ -51,7 +51,7 @@ void MenuOverStore::admin(const std::string& location, std::vector<std::string> 
 
 void MenuOverStore::makeStore(const std::string& location) const {
     for (const std::vector<std::string>& command : {
-             std::vector<std::string>{"create"},
+             std::vector<std::string>{"create", "--parents"},
              {"add-group", "G", "Grupo G"},
              {"add-user", "ana", "G"},
              {"add-user", "luis"},

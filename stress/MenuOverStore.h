@@ -59,7 +59,7 @@ class MenuOverStore : public ::testing::Test {
     // The koblib-admin commands of another store, which gives luis the menu
     // and ana nothing.
     static std::vector<std::vector<std::string>> otherStore() {
-        return {{"create"},
+        return {{"create", "--parents"},
                 {"add-user", "luis"},
                 {"add-user", "ana"},
                 {"grant", "user:luis", kApplication, "Tezra:TreeApp", "view-only"}};

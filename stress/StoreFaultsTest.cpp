@@ -61,7 +61,7 @@ std::pair<dev_t, ino_t> identityOf(const std::string& path) {
 
 class StoreFaults : public MenuOverStore {};
 
-// In WAL mode another program's write lock leaves readers the last commit:
+// Another program's write lock, until it commits, leaves readers the last commit:
 // the menu goes on answering as the store stood, and only the change waits
 // for the busy timeout and is refused, saying so once.
 TEST_F(StoreFaults, AWriteLockLeavesTheLastCommitAndRefusesChangesUntilItGoes) {
@@ -73,7 +73,7 @@ TEST_F(StoreFaults, AWriteLockLeavesTheLastCommitAndRefusesChangesUntilItGoes) {
     Clock::duration recordWait{};
     backend_.then([&](rt::HeadlessUser& u) {
         before = ask();
-        lockError = other.run("BEGIN EXCLUSIVE; DELETE FROM grants; DELETE FROM control_security");
+        lockError = other.run("BEGIN IMMEDIATE; DELETE FROM grants; DELETE FROM control_security");
         ::testing::internal::CaptureStderr();
         u.pressKey(rt::keys::AltF11);
     });
@@ -164,7 +164,7 @@ TEST_F(StoreFaults, ADefinitionSavedUnderALockIsRefusedWholeAndSavedWholeAfter) 
         u.tick(kSecured, false);  // on in the store
     });
     backend_.then([&](rt::HeadlessUser& u) {
-        lockError = other.run("BEGIN EXCLUSIVE");
+        lockError = other.run("BEGIN IMMEDIATE");
         u.press(kSave);
     });
     backend_.then([&](rt::HeadlessUser& u) {
@@ -393,12 +393,12 @@ TEST_F(StoreFaults, AStoreCopiedOverInPlaceIsNeverAnsweredFromTheOldOne) {
     EXPECT_EQ(integrityOf(storePath()), "ok");
 }
 
-// The same replacement by another store while another program (a second desk
-// or koblib-admin) still has the old store open with changes in its WAL
-// file: SQLite knows that file by the path alone and leaves it beside the
-// new file even after the other program lets go, and opening the new file
-// would read the old store's pages into it. KOBLIB fails closed, saying
-// why, until a person removes the old files, then reads the new one as it is.
+// The same replacement of a store an older KOBLIB left in WAL mode, while
+// another program (a second desk or koblib-admin) still has the old store
+// open with changes in its WAL file: SQLite knows that file by the path alone and leaves it beside
+// the new file even after the other program lets go, and opening the new file would read the old
+// store's pages into it. KOBLIB fails closed, saying why, until a person removes the old files,
+// then reads the new one as it is.
 TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnceItsLogIsGone) {
     makeStore(storePath());
     const std::string replacement = storePath() + ".copy";
@@ -406,7 +406,9 @@ TEST_F(StoreFaults, AStoreReplacedWhileAnotherProgramHoldsTheOldOneIsReadOnlyOnc
     const std::string bytes = bytesOf(replacement);
     load(storePath());
     auto other = std::make_unique<OtherProgram>(storePath());
-    ASSERT_EQ(other->run("PRAGMA wal_autocheckpoint = 0; UPDATE grants SET may_add = may_add"), "");
+    ASSERT_EQ(other->run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; "
+                         "UPDATE grants SET may_add = may_add"),
+              "");
     Answers whileHeld, afterItLetGo, once;
     std::string bytesBeforeRemoving;
     backend_.then([&](rt::HeadlessUser&) {

@@ -107,8 +107,7 @@ BENCHMARK(BM_ProcedureSecurity);
 // The grant query alone, on a connection of its own: what O_VERIFI adds to
 // it is the rest.
 void BM_GrantQuery(benchmark::State& state) {
-    auto opened =
-        koblib::SqliteStore::open(largeStore().store.path(), koblib::Opening::MustExist, 1000);
+    auto opened = koblib::SqliteStore::open(largeStore().store.path(), 1000);
     auto& store = *opened.value();
     int n = 0;
     for (auto _ : state) {

@@ -1,5 +1,6 @@
 #include "testsupport/ChildProcess.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -100,7 +101,9 @@ void ChildProcess::prepareChild() const {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
         ::sigaction(SIGXFSZ, &standard, nullptr);
     }
-    if (options_.asUser != 0 && (::setgid(options_.asUser) != 0 || ::setuid(options_.asUser) != 0))
+    // Without this process's other groups, which root's are.
+    if (options_.asUser != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(options_.asUser) != 0 ||
+                                 ::setuid(options_.asUser) != 0))
         ::_exit(126);
 }
 

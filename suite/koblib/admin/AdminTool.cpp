@@ -162,7 +162,7 @@ Outcome<std::unique_ptr<StoreBackend>> openStore(const std::string& location,
         if (!opened.ok()) return opened.failure();
         return std::unique_ptr<StoreBackend>(std::move(opened.value()));
     }
-    auto opened = SqliteStore::open(location, Opening::MustExist, settings.busyTimeoutMs);
+    auto opened = SqliteStore::open(location, settings.busyTimeoutMs);
     if (!opened.ok()) return opened.failure();
     return std::unique_ptr<StoreBackend>(std::move(opened.value()));
 }
@@ -192,7 +192,7 @@ Said copyStores(Call& call) {
     } else {
         struct stat there {};
         if (::stat(to.c_str(), &there) != 0 && errno == ENOENT)
-            if (auto made = SqliteStore::create(to, Contents::Empty); !made.ok())
+            if (auto made = SqliteStore::create(to, Folders::MustExist); !made.ok())
                 return made.failure();
     }
     auto target = openStore(to, settings);
@@ -237,19 +237,26 @@ Said exportTo(Call& call) {
     return "exported the store to " + file;
 }
 
+Said createStore(Call& call) {
+    const bool parents = !call.args.empty();
+    if (parents && call.args[0] != "--parents")
+        return usage("koblib-admin: create takes only --parents, not " + quoted(call.args[0]));
+    if (namesServer(call.storePath))
+        return said(PgStore::create(call.storePath, serverSettings(readSettings()).timeouts),
+                    "created an empty store at " + describeStore(call.storePath));
+    auto made = SqliteStore::create(call.storePath, parents ? Folders::Make : Folders::MustExist);
+    if (!made.ok() && made.failure().kind == FailureKind::Missing)
+        return usage(made.failure().reason + "; create --parents makes the missing folders");
+    return said(made, "created an empty store at " + describeStore(call.storePath));
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"create", "",
+        {"create", "[--parents]",
          "Creates an empty store at the path, or in the database a postgresql:// URI names;\n"
-         "no store may be there yet.",
-         0, 0, true,
-         [](Call& c) -> Said {
-             const Settings settings = readSettings();
-             return said(namesServer(c.storePath)
-                             ? PgStore::create(c.storePath, serverSettings(settings).timeouts)
-                             : SqliteStore::create(c.storePath, Contents::Empty),
-                         "created an empty store at " + describeStore(c.storePath));
-         }},
+         "no store may be there yet. The path's folder must exist, unless --parents asks for\n"
+         "the missing folders to be made (private to the user).",
+         0, 1, true, createStore},
         {"copy", "FROM TO",
          "Copies the whole store at FROM to TO, each a path or a postgresql:// URI. TO must\n"
          "hold nothing yet; where there is no store at TO, an empty one is made first.",
@@ -262,6 +269,19 @@ const std::vector<Command>& commands() {
         {"export", "FILE",
          "Writes the whole store to FILE (- for standard output) as readable text.", 1, 1, false,
          exportTo},
+        {"restore", "FILE",
+         "Replaces the whole file store with the store file FILE (a copy of a store), which is\n"
+         "checked first and only read. Safe while hosts run: they read all of the old store or\n"
+         "all of the restored one, never a mix, and their next answer is the restored one.",
+         1, 1, true,
+         [](Call& c) -> Said {
+             auto* file = dynamic_cast<SqliteStore*>(c.store);
+             if (!file)
+                 return usage(
+                     "koblib-admin: restore is for a file store; a server store is "
+                     "restored with import, or the server's own tools");
+             return said(file->restoreFrom(c.args[0]), "restored the store from " + c.args[0]);
+         }},
         {"import", "FILE",
          "Replaces everything in the store with what FILE holds. A file with an error is\n"
          "refused whole, naming the line, and the store is left as it was.",
@@ -469,7 +489,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     std::vector<std::string> args;
     for (; at < arguments.size(); ++at) {
         // File names stay as the system gives them; names become Windows-1252.
-        if (name == "import" || name == "export" || name == "copy") {
+        if (name == "import" || name == "export" || name == "copy" || name == "restore") {
             args.push_back(arguments[at]);
             continue;
         }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -30,6 +31,8 @@ using testing::AdminResult;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::runAdmin;
+
+constexpr uid_t kNobody = 65534;
 
 class AdminToolTest : public ::testing::Test {
   protected:
@@ -57,26 +60,14 @@ const char* const kHeader =
 TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
     const auto result = runAdmin({"--help"});
     ASSERT_EQ(result.status, 0);
-    for (const char* command : {"create",
-                                "list",
-                                "export FILE",
-                                "import FILE",
-                                "add-group CODE",
-                                "remove-group CODE",
-                                "add-user NAME",
-                                "remove-user NAME",
-                                "set-group USER",
-                                "grant WHO APPLICATION",
-                                "revoke WHO",
-                                "security on|off",
-                                "control GROUP",
-                                "add-company CODE NAME",
-                                "remove-company CODE",
-                                "allow-company WHO",
-                                "deny-company WHO",
-                                "copy FROM TO",
-                                "postgresql://",
-                                "--journal FILE"})
+    for (const char* command :
+         {"create [--parents]",  "restore FILE",          "list",
+          "export FILE",         "import FILE",           "add-group CODE",
+          "remove-group CODE",   "add-user NAME",         "remove-user NAME",
+          "set-group USER",      "grant WHO APPLICATION", "revoke WHO",
+          "security on|off",     "control GROUP",         "add-company CODE NAME",
+          "remove-company CODE", "allow-company WHO",     "deny-company WHO",
+          "copy FROM TO",        "postgresql://",         "--journal FILE"})
         EXPECT_THAT(result.out, HasSubstr(command));
     EXPECT_TRUE(result.err.empty());
 }
@@ -489,43 +480,156 @@ class ToolCopy {
 };
 
 // A store whose file this user may not write: it is read and listed, and
-// every change is refused as such. Run as another user when the tests run
-// as root (who may write anything).
+// every change is refused as such, leaving nothing beside the store. Run as
+// another user when the tests run as root (who may write anything), in the
+// supported set-up: the store is root's, read through its group.
 TEST_F(AdminToolTest, AStoreThatCanOnlyBeReadAnswersAndRefusesChanges) {
     must({"add-group", "G"});
     std::optional<ToolCopy> asNobody;
     if (::geteuid() == 0) {
-        asNobody.emplace(65534);                              // nobody
-        ASSERT_EQ(::chmod(folder_.path().c_str(), 0777), 0);  // SQLite's own files may be made
-        ASSERT_EQ(::chmod(path_.c_str(), 0644), 0);
+        asNobody.emplace(kNobody);
+        ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+        ASSERT_EQ(::chown(path_.c_str(), 0, kNobody), 0);
+        ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
     } else {
         ASSERT_EQ(::chmod(path_.c_str(), 0444), 0);
     }
     auto runAs = [&](const std::vector<std::string>& arguments) {
         return asNobody ? asNobody->run(arguments) : runAdmin(arguments);
     };
+    const std::string imported = folder_ / "none.txt";
+    testing::writeFile(imported, std::string(kHeader));
     const std::string before = testing::contentsOf(path_);
     const auto listing = runAs({"--store", path_, "list"});
     EXPECT_EQ(listing.status, 0) << listing.err;
     EXPECT_THAT(listing.out, HasSubstr("group \"G\" \"\""));
     for (const std::vector<std::string>& change :
-         {std::vector<std::string>{"add-user", "ana"}, {"import", folder_ / "none.txt"}}) {
+         {std::vector<std::string>{"add-user", "ana"}, {"import", imported}, {"restore", path_}}) {
         std::vector<std::string> command = {"--store", path_};
         command.insert(command.end(), change.begin(), change.end());
-        if (change[0] == "import") testing::writeFile(change[1], std::string(kHeader));
         const auto refused = runAs(command);
         EXPECT_EQ(refused.status, 1);
         EXPECT_THAT(refused.err, HasSubstr("can only be read"));
     }
     EXPECT_EQ(testing::contentsOf(path_), before);
+    std::set<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder_.path()))
+        files.insert(e.path().filename().string());
+    EXPECT_EQ(files, (std::set<std::string>{"koblib.sqlite", "none.txt"}));
 
-    // With the folder closed too, SQLite cannot share the file: it is refused, saying so.
-    for (const char* own : {"-wal", "-shm"}) std::filesystem::remove(path_ + own);
+    // With the folder closed too, it reads as before.
     ASSERT_EQ(::chmod(folder_.path().c_str(), 0555), 0);
     const auto closed = runAs({"--store", path_, "list"});
     ::chmod(folder_.path().c_str(), 0755);
-    EXPECT_EQ(closed.status, 1);
-    EXPECT_THAT(closed.err, HasSubstr("can only be read, and its folder cannot be written either"));
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_EQ(closed.out, listing.out);
+    // And its owner changes it as ever.
+    must({"add-user", "ana"});
+}
+
+// create makes no missing folder unless asked to, and says why.
+TEST_F(AdminToolTest, CreateMakesNoMissingFolderUnlessAsked) {
+    const std::string store = folder_ / "new/sub/koblib.sqlite";
+    const auto refused = runAdmin({"--store", store, "create"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("its folder " + folder_ / "new/sub" + " does not exist"));
+    EXPECT_THAT(refused.err, HasSubstr("create --parents makes the missing folders"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
+    const auto wrong = runAdmin({"--store", store, "create", "--parent"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_THAT(wrong.err, HasSubstr("create takes only --parents"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
+
+    const auto made = runAdmin({"--store", store, "create", "--parents"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(testing::openStore(store));
+    for (const char* folder : {"new", "new/sub"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((folder_ / folder).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+}
+
+// Another user cannot make the tool create folders where that user may not,
+// even with --parents, nor at the file system's root; it says why.
+TEST_F(AdminToolTest, CreateAsAnotherUserMakesNoFolderItMayNot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "another user is run as nobody, which needs root";
+    ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+    const ToolCopy tool(kNobody);
+    const std::string atRoot = "/tezra-admin-test-" + std::to_string(::getpid());
+    struct Case {
+        std::string store;
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {folder_ / "new/koblib.sqlite", {}, "does not exist"},
+        {folder_ / "new/koblib.sqlite", {"--parents"}, "cannot get its folder: Permission denied"},
+        {atRoot + "/koblib.sqlite", {}, "its folder " + atRoot + " does not exist"},
+        {atRoot + "/koblib.sqlite", {"--parents"}, "cannot get its folder: Permission denied"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.store + (c.arguments.empty() ? "" : " --parents"));
+        std::vector<std::string> command{"--store", c.store, "create"};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const auto refused = tool.run(command);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr(c.says));
+        EXPECT_FALSE(std::filesystem::exists(folder_ / "new"));
+        EXPECT_FALSE(std::filesystem::exists(atRoot));
+    }
+}
+
+// A host has the store open (here, this process) and another program is
+// reading it, when a backup in which ana's grant is gone is restored: the
+// restore waits for the reader, and the host's next answer is the backup's.
+TEST_F(AdminToolTest, ARestoreWhileAHostRunsIsItsNextAnswer) {
+    must({"add-user", "ana"});
+    const std::string backup = folder_ / "backup.sqlite";
+    std::filesystem::copy_file(path_, backup);
+    must({"grant", "user:ana", "TEZRA", "*", "add,change"});
+    const std::string backupBytes = testing::contentsOf(backup);
+    const std::string backupListing = runAdmin({"--store", backup, "list"}).out;
+
+    Security host(testing::storeSettings(path_, 1000));
+    ASSERT_EQ(host.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM grants", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto restored = admin({"restore", backup});
+    letGo.join();
+    sqlite3_close(reader);
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    EXPECT_THAT(restored.out, HasSubstr("restored the store from " + backup));
+
+    EXPECT_EQ(host.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
+    EXPECT_EQ(listed(), backupListing);
+    EXPECT_TRUE(testing::contentsOf(backup) == backupBytes) << "the backup was written";
+}
+
+// A backup that is no good store is refused, naming it, and the store is left as it was.
+TEST_F(AdminToolTest, ARestoreFromAFileThatIsNoGoodStoreChangesNothing) {
+    must({"add-group", "G"});
+    const std::string before = listed();
+    for (const auto bad :
+         {testing::BadFile::Missing, testing::BadFile::Empty, testing::BadFile::NotADatabase,
+          testing::BadFile::OtherDatabase, testing::BadFile::Newer, testing::BadFile::Corrupt,
+          testing::BadFile::NoTables}) {
+        SCOPED_TRACE(testing::nameOf(bad));
+        testsupport::TemporaryFolder elsewhere;
+        const std::string backup = elsewhere / "backup.sqlite";
+        testing::makeBadFile(bad, backup);
+        const auto refused = admin({"restore", backup});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_THAT(refused.err, HasSubstr("store " + backup + " "));
+        EXPECT_THAT(refused.err, HasSubstr("nothing was changed"));
+        EXPECT_EQ(listed(), before);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class BackendStore {
     explicit BackendStore(Backend backend) : backend_(backend) {
         if (backend == Backend::Sqlite) {
             location_ = folder_ / "koblib.sqlite";
-            const auto made = SqliteStore::create(location_, Contents::Empty);
+            const auto made = SqliteStore::create(location_, Folders::MustExist);
             EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.failure().reason);
         } else {
             database_ = std::make_unique<TestDatabase>();
@@ -43,7 +43,7 @@ class BackendStore {
     // The store opened afresh, as another program would; null after a test failure.
     std::unique_ptr<StoreBackend> open() const {
         if (backend_ == Backend::Sqlite) {
-            auto opened = SqliteStore::open(location_, Opening::MustExist, 1000);
+            auto opened = SqliteStore::open(location_, 1000);
             EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.failure().reason);
             return opened.ok() ? std::move(opened.value()) : nullptr;
         }

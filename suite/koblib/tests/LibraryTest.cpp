@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -105,6 +106,11 @@ TEST_F(LibraryTest, WithNoSettingTheDefaultStoreIsMadeOnFirstUse) {
                                            kKobNoOption)),
               "  ");
     library.record(text(menu_), text("TEZRA"), text(app_), text("Tezra_TreeApp"));
+    // The group the host asks control security for, for the person logged in.
+    const passwd* login = getpwuid(geteuid());
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(said(library.userGroup(text(login->pw_name))), "0001");
+    EXPECT_TRUE(std::filesystem::exists(folder_ / "config/tezra/koblib-demo-store"));
     // Null texts are empty ones: no procedure, nothing allowed.
     EXPECT_EQ(library.verify({nullptr, 40}, {nullptr, 12}, {nullptr, 0}), 0);
 

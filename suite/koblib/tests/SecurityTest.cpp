@@ -397,9 +397,9 @@ TEST(SecurityReopenTest, AStoreReplacedWhileOpenIsRefusedOnceThenReadAfresh) {
     EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 0);
 }
 
-// Another program writing does not keep the store from answering (it is in
-// WAL mode); one holding it exclusively past the timeout does: refused for
-// now, and answered again once the lock goes.
+// Another program writing does not keep the store from answering (its write
+// lock leaves readers the last commit); one holding it exclusively past the
+// timeout does: refused for now, and answered again once the lock goes.
 TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
     TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
@@ -427,40 +427,6 @@ TEST(SecurityReopenTest, OnlyAStoreHeldExclusivelyIsRefused) {
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
-}
-
-TEST(SecurityDefaultStoreTest, CreatedOnceOnFirstUseAndNeverAgain) {
-    TemporaryFolder folder;
-    const std::string path = folder / "data/tezra/koblib.sqlite";
-    Security security(testing::storeSettings(path, 1000, StoreOrigin::Default));
-    EXPECT_FALSE(std::filesystem::exists(path));  // nothing happens before the first call
-
-    scribbleRights();
-    EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA       ", "whoever"), 1);
-    EXPECT_TRUE(rightsInKvor() == (Rights{true, true, true, false}));
-    EXPECT_EQ(security.verify("KOB045", "OTRA", ""), 1);
-    EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA       "), "0");
-    EXPECT_EQ(security.controlSecurity("0001", "?LIST1", "Tezra:TreeApp", "TEZRA", 0), "  ");
-    const auto companies = security.companies("whoever");
-    ASSERT_TRUE(companies.ok());
-    ASSERT_EQ(companies.value().companies.size(), 2u);
-    EXPECT_EQ(companies.value().companies[0].company.code, "01");
-    EXPECT_EQ(companies.value().companies[0].company.name,
-              "Compa\xF1\xED"
-              "a Principal");
-    EXPECT_TRUE(companies.value().companies[0].everyone);
-
-    struct stat info {};
-    ASSERT_EQ(::stat(path.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
-
-    std::filesystem::remove(path);
-    ::testing::internal::CaptureStderr();
-    for (int call = 0; call < 3; ++call) {
-        EXPECT_EQ(security.verify("Tezra:TreeApp", "TEZRA", "whoever"), 0);
-        EXPECT_FALSE(std::filesystem::exists(path));
-    }
-    ::testing::internal::GetCapturedStderr();
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::int64_t pragma(const std::string& path, const char* name) {
 TEST(SqliteStoreTest, ANewStoreIsMarkedVersionedAndPrivate) {
     TemporaryFolder folder;
     const std::string path = folder / "nested/folders/koblib.sqlite";
-    ASSERT_TRUE(SqliteStore::create(path, Contents::Empty).ok());
+    ASSERT_TRUE(SqliteStore::create(path, Folders::Make).ok());
     // Written aside and linked into place: nothing else is left in the folder.
     int entries = 0;
     for ([[maybe_unused]] const auto& e :
@@ -47,7 +47,7 @@ TEST(SqliteStoreTest, CreatingOverAnExistingFileLeavesItAlone) {
     TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     testing::writeFile(path, "someone else's");
-    const auto made = SqliteStore::create(path, Contents::DemoDefaults);
+    const auto made = SqliteStore::create(path, Folders::MustExist);
     ASSERT_FALSE(made.ok());
     EXPECT_NE(made.failure().reason.find("already exists"), std::string::npos);
     EXPECT_EQ(testing::contentsOf(path), "someone else's");
@@ -71,7 +71,7 @@ TEST(SqliteStoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
         const bool existed = std::filesystem::exists(path);
         const std::string bytes = testing::contentsOf(path);
 
-        const auto opened = SqliteStore::open(path, Opening::MustExist, 100);
+        const auto opened = SqliteStore::open(path, 100);
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.failure().kind, kind) << opened.failure().reason;
         EXPECT_NE(opened.failure().reason.find(path), std::string::npos);
@@ -83,7 +83,7 @@ TEST(SqliteStoreTest, UntrustedFilesAreRefusedAndLeftAsTheyWere) {
 
 TEST(SqliteStoreTest, AFolderIsNotAStore) {
     TemporaryFolder folder;
-    const auto opened = SqliteStore::open(folder.path().string(), Opening::CreateIfMissing, 100);
+    const auto opened = SqliteStore::open(folder.path().string(), 100);
     ASSERT_FALSE(opened.ok());
     EXPECT_EQ(opened.failure().kind, FailureKind::NotADatabase);
 }
@@ -98,7 +98,7 @@ TEST(SqliteStoreTest, TheFileIsCheckedAgainstTheOneOpened) {
     // Rewritten in place is still the same file; another file moved there is not.
     ASSERT_TRUE(store->addCompany("01", "Uno").ok());
     EXPECT_FALSE(store->checkFile());
-    ASSERT_TRUE(SqliteStore::create(folder / "other.sqlite", Contents::Empty).ok());
+    ASSERT_TRUE(SqliteStore::create(folder / "other.sqlite", Folders::MustExist).ok());
     std::filesystem::rename(folder / "other.sqlite", path);
     ASSERT_TRUE(store->checkFile());
     EXPECT_EQ(store->checkFile()->kind, FailureKind::Replaced);
@@ -173,17 +173,47 @@ TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     EXPECT_NE(testing::openStore(path), nullptr);
 }
 
+// A backup of an older schema, kept in WAL mode as an older KOBLIB kept its
+// stores, is restored as a store of this schema in the rollback journal that
+// readers share, and the backup itself is only read.
+TEST(StoreMigrationTest, ARestoredOlderBackupIsBroughtUpToDate) {
+    TemporaryFolder folder;
+    const std::string backup = folder / "backup.sqlite";
+    writeSchemaOneStore(backup);
+    testing::executeSql(backup, "PRAGMA journal_mode = WAL");
+    const std::string backupBytes = testing::contentsOf(backup);
+    const std::string path = folder / "koblib.sqlite";
+    auto store = testing::newStore(path);
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(store->addGroup("NEW", "").ok());
+
+    const auto restored = store->restoreFrom(backup);
+    ASSERT_TRUE(restored.ok()) << restored.failure().reason;
+    testing::expectSchemaOneAnswers(*store);
+    EXPECT_EQ(pragma(path, "user_version"), SqliteStore::kSchemaVersion);
+    const std::string header = testing::contentsOf(path).substr(0, 20);
+    EXPECT_EQ(header[18], 1) << "SQLite's mark of a rollback journal";
+    EXPECT_EQ(header[19], 1);
+    EXPECT_TRUE(testing::contentsOf(backup) == backupBytes);
+    store.reset();
+    EXPECT_NE(testing::openStore(path), nullptr);
+}
+
 TEST(SqliteStoreTest, ANewStoreTakesNoWalFilesLeftBesideARemovedOne) {
     TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     {
         auto old = testing::newStore(path);
         ASSERT_TRUE(old->addGroup("OLD", "").ok());
-        // Another program's write, still in the log when the store goes away.
+        // A store an older KOBLIB kept in WAL mode, held open, and another
+        // program's write still in its log when the store goes away.
+        testing::executeSql(path, "PRAGMA journal_mode = WAL");
+        ASSERT_TRUE(old->groups().ok());
         testing::executeSql(path,
                             "PRAGMA wal_autocheckpoint = 0; INSERT INTO user_groups VALUES "
                             "('WAL', '')");
         const std::string log = testing::contentsOf(path + "-wal");
+        ASSERT_GT(log.size(), 32u);
         std::filesystem::remove(path);
         testing::writeFile(path + "-wal", log);
     }

@@ -36,13 +36,13 @@ inline void executeSql(const std::string& path, const std::string& sql) {
 }
 
 inline std::unique_ptr<SqliteStore> openStore(const std::string& path) {
-    auto opened = SqliteStore::open(path, Opening::MustExist, 1000);
+    auto opened = SqliteStore::open(path, 1000);
     EXPECT_TRUE(opened.ok()) << (opened.ok() ? "" : opened.failure().reason);
     return opened.ok() ? std::move(opened.value()) : nullptr;
 }
 
 inline std::unique_ptr<SqliteStore> newStore(const std::string& path) {
-    const auto made = SqliteStore::create(path, Contents::Empty);
+    const auto made = SqliteStore::create(path, Folders::MustExist);
     EXPECT_TRUE(made.ok()) << (made.ok() ? "" : made.failure().reason);
     return openStore(path);
 }

@@ -23,7 +23,7 @@ struct ChildOptions {
     // No file may grow past this many bytes, and SIGXFSZ is at its default,
     // which ends the child.
     std::optional<rlim_t> fileSizeLimit = std::nullopt;
-    // Not 0: the user and group of that number (the caller must be allowed
+    // Not 0: the user and group of that number and no other group (the caller must be allowed
     // to switch to them).
     uid_t asUser = 0;
     // From the start.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "DemoStore.h"
 #include "Names.h"
 #include "StoreLocation.h"
 #include "kvor.h"
@@ -63,6 +64,11 @@ void Security::say(const std::string& reason) {
     rt::journal("KOBLIB", {{"problem", rt::fromUtf8(reason)}});
 }
 
+void Security::announce(const std::string& notice) {
+    std::fprintf(stderr, "%s\n", notice.c_str());
+    rt::journal("KOBLIB", {{"notice", rt::fromUtf8(notice)}});
+}
+
 void Security::failed(const Failure& failure) {
     // A refused change is the caller's to report (a window, the call's
     // journal line); its reason names the caller's texts, so remembering
@@ -112,13 +118,22 @@ Outcome<SqliteStore*> Security::usableStore() {
         return mixed;
     }
     replaced_.reset();
-    const bool mayCreate = settings_.origin == StoreOrigin::Default && !openedOnce_;
-    auto opened = SqliteStore::open(settings_.storePath,
-                                    mayCreate ? Opening::CreateIfMissing : Opening::MustExist,
-                                    settings_.busyTimeoutMs);
+    const bool isDefault = settings_.origin == StoreOrigin::Default;
+    if (isDefault && !openedOnce_) {
+        const auto demo = makeDemoStoreOnce(settings_);
+        if (!demo.ok()) {
+            failed(demo.failure());
+            return demo.failure();
+        }
+        if (demo.value()) announce(*demo.value());
+    }
+    auto opened = SqliteStore::open(settings_.storePath, settings_.busyTimeoutMs);
     if (!opened.ok()) {
-        failed(opened.failure());
-        return opened.failure();
+        Failure failure = opened.failure();
+        if (isDefault && failure.kind == FailureKind::Missing)
+            failure.reason = demoStoreNotMadeAgain(settings_);
+        failed(failure);
+        return failure;
     }
     store_ = std::move(opened.value());
     openedOnce_ = true;

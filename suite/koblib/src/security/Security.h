@@ -4,8 +4,9 @@
 // the first call and checks at every call that the file is still the one it
 // opened; when the store cannot be opened, read or trusted it answers as if
 // everything were refused (fail closed), says why once per reason on
-// standard error and in the journal, and tries again on the next call. A
-// store once opened is never created again, even the per-user default.
+// standard error and in the journal, and tries again on the next call. The
+// per-user default store is made as a demo on the first run only
+// (DemoStore.h), and said so.
 //
 // A store setting that is a postgresql:// URI makes the exported calls ask
 // that server, through a pool that recovers by itself once the server is
@@ -137,6 +138,8 @@ class Security {
     // Drops the connection unless the failure passes, and says why once.
     void failed(const Failure& failure);
     void say(const std::string& reason);
+    // Tells the person something that is no problem, on standard error and in the journal.
+    void announce(const std::string& notice);
 
     const Settings settings_;
     std::mutex mutex_;

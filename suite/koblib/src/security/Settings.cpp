@@ -73,6 +73,7 @@ Settings readSettings() {
     std::vector<std::string> iniNumbers(std::size(numbers));
     if (const auto config = baseFolder("XDG_CONFIG_HOME", ".config"); !config.empty()) {
         const std::string folder = config + "/tezra";
+        settings.demoMarker = folder + "/koblib-demo-store";
         INIClass ini;
         ini.Init(folder + "/koblib.ini");
         iniStore = ini.Fetch("koblib", "store");

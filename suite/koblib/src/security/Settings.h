@@ -39,6 +39,9 @@ struct Settings {
     int connectTimeoutMs = kDefaultConnectTimeoutMs;
     int statementTimeoutMs = kDefaultStatementTimeoutMs;
     std::string problem;  // why the path is empty, or what was wrong in a setting
+    // Beside koblib.ini: remembers that the demo store was made (DemoStore.h);
+    // empty when there is no settings folder.
+    std::string demoMarker;
 };
 
 Settings readSettings();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "GrantUnion.h"
+#include "StoreFolder.h"
 #include "StoreLocation.h"
 #include "runtime/Text.h"
 
@@ -35,16 +36,6 @@ int execute(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// Creates the folders above `path` that are missing, private to the user.
-bool makeParents(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 void harden(sqlite3* db, int busyTimeoutMs) {
     sqlite3_busy_timeout(db, busyTimeoutMs);
     // A store from elsewhere must not run functions through its schema, and
@@ -59,24 +50,36 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// What lets the person running the demo use the whole menu: every user may
-// run every procedure with every right, no procedure has security defined,
-// one group, and two companies every user may reach.
-Outcome<Done> seedDemoDefaults(SqliteStore& store) {
-    return store.transaction([](StoreOperations& o) -> Outcome<Done> {
-        auto result = o.grant({}, {true, true, true, false});
-        if (result.ok()) result = o.addGroup("0001", "Todos los usuarios");
-        for (const auto& [code, name] : {std::pair{"01",
-                                                   "Compa\xF1\xED"
-                                                   "a Principal"},
-                                         std::pair{"02",
-                                                   "Compa\xF1\xED"
-                                                   "a Secundaria"}}) {
-            if (result.ok()) result = o.addCompany(code, name);
-            if (result.ok()) result = o.allowCompany(std::nullopt, code);
-        }
-        return result;
-    });
+// What a file's header says of its journal: SQLite's bytes 18 and 19 are 2
+// for WAL.
+bool inWalMode(const std::string& path) {
+    unsigned char header[20] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool read = ::pread(fd, header, sizeof header, 0) == static_cast<ssize_t>(sizeof header);
+    ::close(fd);
+    return read && (header[18] == 2 || header[19] == 2);
+}
+
+// True when this process may write the file and make files in its folder,
+// as SQLite's journal needs.
+bool mayWrite(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 &&
+           ::faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The regular, non-empty file at `path`, or why it is no store.
+Outcome<struct stat> storeFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return errno == ENOENT
+                   ? failureOf(FailureKind::Missing, path, "does not exist")
+                   : failureOf(FailureKind::Other, path,
+                               "cannot be reached: " + std::string(std::strerror(errno)));
+    if (!S_ISREG(info.st_mode))
+        return failureOf(FailureKind::NotADatabase, path, "is not a regular file");
+    if (info.st_size == 0) return failureOf(FailureKind::Empty, path, "is empty");
+    return info;
 }
 
 }  // namespace
@@ -93,14 +96,13 @@ SqliteStore::~SqliteStore() {
 
 Failure SqliteStore::failure(int code, std::string_view doing) const {
     const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
-    // Reading a WAL store needs its -shm file beside it, which a user who may
-    // write neither the file nor its folder cannot make.
-    if (opening_ && readOnly_ &&
-        ((code & 0xff) == SQLITE_READONLY || (code & 0xff) == SQLITE_CANTOPEN))
+    // A change cut short leaves its journal, which only a program that may
+    // write the store can roll back; until then the file holds half of it.
+    if (code == SQLITE_READONLY_ROLLBACK)
         return failureOf(FailureKind::Other, path_,
-                         "can only be read, and its folder cannot be written either, so the file "
-                         "SQLite shares it through (" +
-                             path_ + "-shm) cannot be made: it cannot be read");
+                         "holds a change that was cut short (" + path_ +
+                             "-journal), which only a program that may write the store can undo: "
+                             "it is not read until then");
     // A write cut short (a file size limit, a full disk SQLite cannot tell
     // apart) is no room either.
     if (code == SQLITE_IOERR_WRITE) code = SQLITE_FULL;
@@ -125,36 +127,32 @@ Failure SqliteStore::failure(int code, std::string_view doing) const {
     }
 }
 
-Outcome<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path, Opening opening,
+Outcome<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path,
                                                         int busyTimeoutMs) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
     if (namesServer(path)) return serverNotHere(path);
-    struct stat before {};
-    if (::stat(path.c_str(), &before) != 0) {
-        if (errno != ENOENT)
-            return failureOf(FailureKind::Other, path,
-                             "cannot be reached: " + std::string(std::strerror(errno)));
-        if (opening == Opening::MustExist)
-            return failureOf(FailureKind::Missing, path, "does not exist");
-        auto made = create(path, Contents::DemoDefaults);
-        // Another program may have created it meanwhile; then that one is used.
-        if (::stat(path.c_str(), &before) != 0) {
-            if (!made.ok()) return made.failure();
-            return failureOf(FailureKind::Missing, path, "vanished right after it was created");
-        }
-    }
-    if (!S_ISREG(before.st_mode))
-        return failureOf(FailureKind::NotADatabase, path, "is not a regular file");
-    if (before.st_size == 0) return failureOf(FailureKind::Empty, path, "is empty");
+    const auto found = storeFile(path);
+    if (!found.ok()) return found.failure();
+    const struct stat before = found.value();
+    if (auto unsafe = writableByOthers(path, before))
+        return failureOf(FailureKind::Other, path, *unsafe);
+    // A reader opens the file read-only, so that SQLite makes no file beside
+    // it; a WAL store cannot be read so (its -shm is written by every reader).
+    const bool readOnly = !mayWrite(path);
+    if (readOnly && inWalMode(path))
+        return failureOf(FailureKind::Other, path,
+                         "is in WAL mode, which a program that may not write it cannot read "
+                         "safely; its owner opening it once (any koblib-admin command) moves it "
+                         "out of it");
 
     sqlite3* db = nullptr;
-    // No SQLITE_OPEN_CREATE: opening never makes a file. A file that cannot
-    // be written opens read-only.
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE, nullptr);
+    // No SQLITE_OPEN_CREATE: opening never makes a file.
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &db,
+        (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_EXRESCODE, nullptr);
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
     if (rc != SQLITE_OK) return store->failure(rc, "opening it");
-    store->readOnly_ = sqlite3_db_readonly(db, "main") == 1;
+    store->readOnly_ = readOnly || sqlite3_db_readonly(db, "main") == 1;
     harden(db, busyTimeoutMs);
     store->opening_ = true;
     if (auto checked = store->check(); !checked.ok()) return checked.failure();
@@ -173,12 +171,18 @@ Outcome<std::unique_ptr<SqliteStore>> SqliteStore::open(const std::string& path,
     return store;
 }
 
-Outcome<Done> SqliteStore::create(const std::string& path, Contents contents) {
+Outcome<Done> SqliteStore::create(const std::string& path, Folders folders, const Fill& fill) {
     if (path.empty()) return Failure{FailureKind::NoLocation, "koblib: no store is named"};
     if (namesServer(path)) return serverNotHere(path);
-    if (!makeParents(path))
-        return failureOf(FailureKind::Other, path,
-                         "cannot get its folder: " + std::string(std::strerror(errno)));
+    const std::string folder = folderOf(path);
+    if (folders == Folders::Make) {
+        if (const int error = makeParentFolders(path))
+            return failureOf(FailureKind::Other, path,
+                             "cannot get its folder: " + std::string(std::strerror(error)));
+    } else if (struct stat info{}; ::stat(folder.c_str(), &info) != 0 && errno == ENOENT) {
+        return failureOf(FailureKind::Missing, path,
+                         "cannot be made: its folder " + folder + " does not exist");
+    }
     std::string temporary = path + ".new-XXXXXX";
     const int fd = ::mkstemp(temporary.data());  // owner-only, as a security store should be
     if (fd < 0)
@@ -196,13 +200,10 @@ Outcome<Done> SqliteStore::create(const std::string& path, Contents contents) {
             result = store.failure(rc, "creating it");
         } else {
             harden(db, 0);
-            // WAL is kept in the file, so the store is in it from the start.
-            if (const int w = execute(db, "PRAGMA journal_mode = WAL"); w != SQLITE_OK)
-                result = store.failure(w, "creating it");
-            else if (const int m = migrate(db, 0); m != SQLITE_OK)
+            if (const int m = migrate(db, 0); m != SQLITE_OK)
                 result = store.failure(m, "creating its tables");
-            else if (contents == Contents::DemoDefaults)
-                result = seedDemoDefaults(store);
+            else if (fill)
+                result = store.transaction(fill);
         }
     }
     // SQLite's files left beside a store removed while a connection had it
@@ -217,6 +218,65 @@ Outcome<Done> SqliteStore::create(const std::string& path, Contents contents) {
                                : "cannot be put in place: " + std::string(std::strerror(errno)));
     ::unlink(temporary.c_str());
     return result;
+}
+
+Outcome<std::unique_ptr<SqliteStore>> SqliteStore::checkedCopy(const std::string& path) {
+    if (const auto found = storeFile(path); !found.ok()) return found.failure();
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
+    SqliteStore backup(path, source);
+    if (rc != SQLITE_OK) return backup.failure(rc, "opening it");
+    harden(source, 0);
+
+    sqlite3* memory = nullptr;
+    rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE | SQLITE_OPEN_EXRESCODE,
+                         nullptr);
+    std::unique_ptr<SqliteStore> copy(new SqliteStore(path, memory));
+    if (rc != SQLITE_OK) return copy->failure(rc, "copying it");
+    harden(memory, 0);
+    // A copy into memory keeps the page size it starts with.
+    Statement size;
+    rc = size.prepare(source, "PRAGMA page_size");
+    if (rc == SQLITE_OK) rc = size.step();
+    if (rc != SQLITE_ROW) return backup.failure(rc, "reading its header");
+    execute(memory, ("PRAGMA page_size = " + std::to_string(size.integer(0))).c_str());
+    size.reset();
+    sqlite3_backup* pages = sqlite3_backup_init(memory, "main", source, "main");
+    if (!pages) return copy->failure(sqlite3_errcode(memory), "copying it");
+    sqlite3_backup_step(pages, -1);
+    if (const int copied = sqlite3_backup_finish(pages); copied != SQLITE_OK)
+        return backup.failure(copied, "copying it");
+    // The pages keep a WAL backup's mark, which the store would take on:
+    // the copy is marked for the rollback journal instead.
+    sqlite3_int64 bytes = 0;
+    unsigned char* image = sqlite3_serialize(memory, "main", &bytes, 0);
+    if (!image) return copy->failure(SQLITE_NOMEM, "copying it");
+    if (bytes > 19) image[18] = image[19] = 1;
+    rc = sqlite3_deserialize(memory, "main", image, bytes, bytes,
+                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+    if (rc != SQLITE_OK) return copy->failure(rc, "copying it");
+    copy->opening_ = true;
+    if (auto checked = copy->check(); !checked.ok()) return checked.failure();
+    if (auto usable = copy->checkQueries(); !usable.ok()) return usable.failure();
+    copy->opening_ = false;
+    return copy;
+}
+
+Outcome<Done> SqliteStore::restoreFrom(const std::string& backup) {
+    if (readOnly_)
+        return failureOf(FailureKind::ReadOnly, path_, "can only be read; changes are refused");
+    auto copy = checkedCopy(backup);
+    if (!copy.ok()) return copy.failure();
+    sqlite3_backup* pages = sqlite3_backup_init(db_, "main", copy.value()->db_, "main");
+    if (!pages) return failure(sqlite3_errcode(db_), "restoring it");
+    // One step copies every page in one transaction of this connection,
+    // which waits for the write lock as any change does.
+    int rc = sqlite3_backup_step(pages, -1);
+    const int finished = sqlite3_backup_finish(pages);
+    if (rc == SQLITE_DONE) rc = finished;
+    if (rc != SQLITE_OK) return failure(rc, "restoring it");
+    return Done{};
 }
 
 Outcome<Done> SqliteStore::check() {
@@ -262,9 +322,10 @@ Outcome<Done> SqliteStore::check() {
                                        std::to_string(version.value()))
                        : failure(m, "bringing its schema up to date");
     }
-    // A store made before WAL was used is moved to it; when another program
-    // holds it just now, the next opening tries again.
-    if (!readOnly_) execute(db_, "PRAGMA journal_mode = WAL");
+    // A store an older KOBLIB kept in WAL mode is moved to the rollback
+    // journal, which readers share without writing; when another program
+    // has it open just now, the next opening tries again.
+    if (!readOnly_) execute(db_, "PRAGMA journal_mode = DELETE");
     return Done{};
 }
 

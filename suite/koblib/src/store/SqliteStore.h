@@ -12,15 +12,20 @@
 // The schema is versioned: the file's user_version is the number of the last
 // migration applied, and its application_id marks it as ours. A file of a
 // newer version, of another program, or that fails its checks is refused.
-// The file is kept in WAL mode, and every wait for a lock another program
-// holds lasts up to the busy timeout, so a host and the administration tool
-// can use one store at once. A change of several statements is one
-// transaction that takes the write lock first, so two writers at once
-// both see their change kept.
+// The file keeps a rollback journal (SQLite's DELETE mode), and every wait
+// for a lock another program holds lasts up to the busy timeout, so a host
+// and the administration tool can use one store at once. A change of several
+// statements is one transaction that takes the write lock first, so two
+// writers at once both see their change kept. A store left in WAL mode by an
+// older KOBLIB is moved to the journal when a program that may write it opens
+// it alone.
 //
-// A file this process can only read opens read-only: queries answer, and
-// every change fails with FailureKind::ReadOnly. A name longer than its
-// field (Names.h) is refused with FailureKind::Refused, never cut.
+// A file this process may not write, or whose folder it may not write, opens
+// read-only: SQLite makes no file beside it, queries answer, and every change
+// fails with FailureKind::ReadOnly. A store that anyone but its owner and root
+// could write, through its folder or SQLite's files beside it, is refused
+// (StoreFolder.h). A name longer than its field (Names.h) is refused with
+// FailureKind::Refused, never cut.
 //
 // Not thread-safe: one thread at a time uses a SqliteStore (Security guards it).
 // The library, the tests and the administration tool all go through it.
@@ -45,14 +50,9 @@
 
 namespace koblib {
 
-enum class Opening : std::uint8_t {
-    MustExist,        // a missing file is a failure, and nothing is created
-    CreateIfMissing,  // a missing file is created with the demo defaults
-};
-
-enum class Contents : std::uint8_t {
-    Empty,         // the schema only
-    DemoDefaults,  // every user may run everything; no procedure or control security
+enum class Folders : std::uint8_t {
+    MustExist,  // a missing folder above a new store is refused
+    Make,       // missing folders are made, private to the user
 };
 
 class SqliteStore final : public StoreBackend {
@@ -60,13 +60,14 @@ class SqliteStore final : public StoreBackend {
     static constexpr int kSchemaVersion = koblib::kSchemaVersion;
     static constexpr std::int32_t kApplicationId = kStoreApplicationId;
 
-    // Opens and checks the store at `path`, bringing an older schema up to date.
-    static Outcome<std::unique_ptr<SqliteStore>> open(const std::string& path, Opening opening,
-                                                      int busyTimeoutMs);
-    // Creates a new store at `path`, which must not exist yet. The file appears
-    // whole (written aside, then linked into place) and only its owner may
-    // read it. Missing parent folders are created.
-    static Outcome<Done> create(const std::string& path, Contents contents);
+    // Opens and checks the store at `path`, which must exist, bringing an
+    // older schema up to date. Nothing is ever created.
+    static Outcome<std::unique_ptr<SqliteStore>> open(const std::string& path, int busyTimeoutMs);
+    // Creates a new store at `path`, which must not exist yet, holding the
+    // schema and what `fill` writes, as one change. The file appears whole
+    // (written aside, then linked into place) and only its owner may read it.
+    using Fill = std::function<Outcome<Done>(StoreOperations&)>;
+    static Outcome<Done> create(const std::string& path, Folders folders, const Fill& fill = {});
 
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -98,6 +99,13 @@ class SqliteStore final : public StoreBackend {
     static bool holdsChangesOfAnother(const std::string& path, const FileIdentity& file,
                                       const FileIdentity& log);
 
+    // Replaces everything in the store with the store in the file `backup`
+    // as one change under the write lock, so that a program that has the
+    // store open reads all of the old or all of the new. The backup is only
+    // read; it is checked and brought up to this schema in memory first, and
+    // one that fails its checks leaves the store as it was.
+    Outcome<Done> restoreFrom(const std::string& backup);
+
     Outcome<Done> use(Access access,
                       const std::function<Outcome<Done>(StoreOperations&)>& work) override;
     using StoreBackend::use;
@@ -108,6 +116,9 @@ class SqliteStore final : public StoreBackend {
 
   private:
     SqliteStore(std::string path, sqlite3* db);
+    // The backup at `path` copied into memory and checked as a store opened
+    // for writing would be.
+    static Outcome<std::unique_ptr<SqliteStore>> checkedCopy(const std::string& path);
     Outcome<Done> check();
     // A file without the tables the security calls read is no store of ours.
     Outcome<Done> checkQueries();
