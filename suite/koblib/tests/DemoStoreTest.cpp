@@ -67,15 +67,18 @@ TEST_F(DemoStoreTest, TheFirstRunMakesTheDemoStoreAndSaysSo) {
     EXPECT_EQ(security.verify("KOB045", "OTRA", ""), 1);
     EXPECT_EQ(security.procedureSecurity("Tezra:TreeApp", "TEZRA"), "0");
     EXPECT_EQ(security.userGroup(loginName()), "0001");
-    const auto definition = security.definition("Tezra:TreeApp", "TEZRA");
+    const auto definition = security.definition("Tezra:TreeApp", "TEZRA", "OTRA");
     ASSERT_TRUE(definition.ok());
     ASSERT_EQ(definition.value().groups.size(), 1u);
     EXPECT_EQ(definition.value().groups[0].code, "0001");
     EXPECT_EQ(definition.value().groups[0].description, "Todos los usuarios");
-    ASSERT_TRUE(security
-                    .saveDefinition("Tezra:TreeApp", "TEZRA", true,
-                                    {{"0001", "?Button8", ControlSetting::Hidden}})
-                    .ok());
+    DefinitionChanges changes;
+    changes.secured = true;
+    changes.controls = {{"0001", "?Button8", ControlSetting::Hidden, ControlSetting::Unrestricted}};
+    changes.readAt = definition.value().changeCount;
+    const auto saved = security.saveDefinition("Tezra:TreeApp", "TEZRA", "OTRA", changes, false);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value(), DefinitionSave::Saved);
     EXPECT_EQ(security.controlSecurity(*security.userGroup(loginName()), "?Button8",
                                        "Tezra:TreeApp", "TEZRA", 0),
               "1 ");
