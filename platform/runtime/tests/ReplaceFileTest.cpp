@@ -134,8 +134,8 @@ TEST_F(ReplaceFile, AWritePastTheFileSizeLimitNamesTheLimit) {
     EXPECT_EQ(outcome.exit, 0);
     EXPECT_EQ(outcome.out.rfind("cannot write " + (folder / ".export.txt."), 0), 0u)
         << outcome.out;
-    EXPECT_NE(outcome.out.find(": File too large (this process may write no file past 4096 "
-                               "bytes: the file size limit, ulimit -f)"),
+    EXPECT_NE(outcome.out.find(": File too large; this process may write no file past 4096 "
+                               "bytes (the file size limit, ulimit -f)"),
               std::string::npos)
         << outcome.out;
     EXPECT_EQ(contentsOf(target), earlier);

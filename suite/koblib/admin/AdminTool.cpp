@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -17,7 +16,9 @@
 #include "Settings.h"
 #include "SqliteStore.h"
 #include "StoreLocation.h"
+#include "runtime/FileSizeLimit.h"
 #include "runtime/Journal.h"
+#include "runtime/ReplaceFile.h"
 #include "runtime/Text.h"
 
 namespace koblib {
@@ -219,21 +220,10 @@ Said exportTo(Call& call) {
         call.out << text;
         return std::string();
     }
-    // Written aside and moved into place, so a failed export leaves no half file.
-    const std::string aside = file + ".part";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(aside.c_str());
-            return usage("koblib-admin: cannot write " + file);
-        }
-    }
-    if (std::rename(aside.c_str(), file.c_str()) != 0) {
-        std::remove(aside.c_str());
-        return usage("koblib-admin: cannot write " + file);
-    }
+    // It lists every user's rights: for its owner only.
+    if (const std::string failure = rt::replaceFile(file, text, rt::FileMode::Private);
+        !failure.empty())
+        return usage("koblib-admin: the store is not exported: " + failure);
     return "exported the store to " + file;
 }
 
@@ -373,6 +363,13 @@ const std::vector<Command>& commands() {
          }},
     };
     return all;
+}
+
+// A failure as the person reads it: one that a write past the file size
+// limit may have caused names the limit, which SQLite's words do not.
+std::string explained(const Failure& failure) {
+    const bool written = failure.kind == FailureKind::Full || failure.kind == FailureKind::Other;
+    return failure.reason + (written ? rt::fileSizeLimitNote() : std::string());
 }
 
 // A command-line argument in Windows-1252; none when it cannot be held so.
@@ -520,7 +517,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     if (name != "create" && name != "copy") {
         auto opened = openStore(path, settings);
         if (!opened.ok()) {
-            err_ << opened.failure().reason << "\n";
+            err_ << explained(opened.failure()) << "\n";
             record(false, opened.failure().reason);
             return finish(kFailed);
         }
@@ -529,7 +526,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     Call call{store.get(), path, args, out_};
     const Said result = command->run(call);
     if (!result.ok()) {
-        std::string reason = result.failure().reason;
+        std::string reason = explained(result.failure());
         if (command->changes) reason += "; nothing was changed";
         err_ << reason << "\n";
         record(false, result.failure().reason);

@@ -8,7 +8,7 @@
 
 namespace rt {
 
-// " (this process may write no file past N bytes: the file size limit,
+// "; this process may write no file past N bytes (the file size limit,
 // ulimit -f)", or empty when there is no limit. Thread-safe.
 std::string fileSizeLimitNote();
 
