@@ -1,5 +1,3 @@
-#include "runtime/ReplaceFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +11,7 @@
 #include <iterator>
 #include <vector>
 
+#include "runtime/ReplaceFile.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TemporaryFolder.h"
 
@@ -53,16 +52,13 @@ TEST_F(ReplaceFile, TheModeIsTheOneAskedForWhateverTheUmaskAndWhateverWasThere) 
         mode_t expected;
     };
     const Case cases[] = {
-        {rt::FileMode::Private, 0000, false, 0600},
-        {rt::FileMode::Private, 0777, false, 0600},
-        {rt::FileMode::Private, 0022, true, 0600},
-        {rt::FileMode::Ordinary, 0000, false, 0666},
-        {rt::FileMode::Ordinary, 0022, false, 0644},
-        {rt::FileMode::Ordinary, 0077, true, 0600},
+        {rt::FileMode::Private, 0000, false, 0600},  {rt::FileMode::Private, 0777, false, 0600},
+        {rt::FileMode::Private, 0022, true, 0600},   {rt::FileMode::Ordinary, 0000, false, 0666},
+        {rt::FileMode::Ordinary, 0022, false, 0644}, {rt::FileMode::Ordinary, 0077, true, 0600},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "umask " << std::oct << c.umask << " expected "
-                                        << c.expected);
+        SCOPED_TRACE(testing::Message()
+                     << "umask " << std::oct << c.umask << " expected " << c.expected);
         fs::remove(target);
         if (c.existedAs0644) {
             std::ofstream(target) << "old";
@@ -132,8 +128,7 @@ TEST_F(ReplaceFile, AWritePastTheFileSizeLimitNamesTheLimit) {
         "replaceFile under a file size limit", {.fileSizeLimit = 4096});
     const auto outcome = child.finish();
     EXPECT_EQ(outcome.exit, 0);
-    EXPECT_EQ(outcome.out.rfind("cannot write " + (folder / ".export.txt."), 0), 0u)
-        << outcome.out;
+    EXPECT_EQ(outcome.out.rfind("cannot write " + (folder / ".export.txt."), 0), 0u) << outcome.out;
     EXPECT_NE(outcome.out.find(": File too large; this process may write no file past 4096 "
                                "bytes (the file size limit, ulimit -f)"),
               std::string::npos)

@@ -24,8 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::AdminResult;
-using testing::runAdmin;
 using ::testing::HasSubstr;
+using testing::runAdmin;
 
 constexpr uid_t kNobody = 65534;
 
@@ -172,9 +172,9 @@ TEST_F(AdminFilesTest, UnderAFileSizeLimitTheToolSaysSoAndTheStoreIsIntact) {
         const auto result = admin(c.arguments, {.fileSizeLimit = c.limit});
         EXPECT_EQ(result.status, 1) << result.err;
         EXPECT_THAT(result.err, HasSubstr(c.says));
-        EXPECT_THAT(result.err, HasSubstr("this process may write no file past " +
-                                          std::to_string(c.limit) +
-                                          " bytes (the file size limit, ulimit -f)"));
+        EXPECT_THAT(result.err,
+                    HasSubstr("this process may write no file past " + std::to_string(c.limit) +
+                              " bytes (the file size limit, ulimit -f)"));
         EXPECT_EQ(listed(), before);
         EXPECT_EQ(testing::contentsOf(exportFile), "an earlier export\n");
         EXPECT_EQ(namesIn(folder_.path()),

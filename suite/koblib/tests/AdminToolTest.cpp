@@ -435,8 +435,8 @@ TEST_F(AdminToolTest, AnImportFileThatRepeatsARowIsRefusedNamingBothLines) {
         {"group \"H\" \"other\"", "group \"H\" \"\"", "a group with the same code"},
         {"group \"H  \" \"\"", "group \"H\" \"\"", "a group with the same code"},
         {"user \"bob\" -", "user \"bob\" \"G\"", "a user with the same name"},
-        {"grant user \"ana\" * \"TEZRA:TREEAPP\" add",
-         "grant user \"ana\" * \"Tezra:TreeApp\" run", "a grant to the same grantee"},
+        {"grant user \"ana\" * \"TEZRA:TREEAPP\" add", "grant user \"ana\" * \"Tezra:TreeApp\" run",
+         "a grant to the same grantee"},
         {"grant everyone * * run", "grant everyone * * add", "a grant to the same grantee"},
         {"procedure \"TEZRA\" \"tezra:treeapp\" \"M\" \"U\"",
          "procedure \"TEZRA\" \"Tezra:TreeApp\" \"TEZRA\" \"Tezra_TreeApp\"",
@@ -447,8 +447,7 @@ TEST_F(AdminToolTest, AnImportFileThatRepeatsARowIsRefusedNamingBothLines) {
          "control \"TEZRA\" \"G\" \"P\" \"?Button4\" hidden", "a control setting for the same"},
         {"company \"01\" \"Otra\"", "company \"01\" \"Una\"", "a company with the same code"},
         {"access everyone \"01\"", "access everyone \"01\"", "access for the same user"},
-        {"access user \"ana\" \"01\"", "access user \"ana\" \"01\"",
-         "access for the same user"},
+        {"access user \"ana\" \"01\"", "access user \"ana\" \"01\"", "access for the same user"},
     };
     const std::string file = folder_ / "twice.txt";
     for (const auto& c : cases) {
