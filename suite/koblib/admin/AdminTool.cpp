@@ -250,11 +250,13 @@ const std::vector<Command>& commands() {
              return exportTo(c);
          }},
         {"export", "FILE",
-         "Writes the whole store to FILE (- for standard output) as readable text.", 1, 1, false,
-         exportTo},
+         "Writes the whole store to FILE (- for standard output) as readable text; the\n"
+         "file is made new, readable by its owner only, and replaces any there.",
+         1, 1, false, exportTo},
         {"import", "FILE",
-         "Replaces everything in the store with what FILE holds. A file with an error is\n"
-         "refused whole, naming the line, and the store is left as it was.",
+         "Replaces everything in the store with what FILE holds. A file with an error, or\n"
+         "giving a row twice, is refused whole, naming the line, and the store is left as\n"
+         "it was.",
          1, 1, true, importFile},
         {"add-group", "CODE [DESCRIPTION]",
          "Adds a user group (a code of up to 4 characters), or gives it a new description.", 1, 2,
