@@ -69,7 +69,7 @@ class AdminFilesTest : public ::testing::Test {
     // A folder in which `user` may make, remove and rename anything, with no
     // sticky bit to protect the links planted there.
     std::string openFolder(const std::string& name) {
-        const std::string folder = folder_ / name;
+        std::string folder = folder_ / name;
         fs::create_directory(folder);
         EXPECT_EQ(::chmod(folder.c_str(), 0777), 0);
         return folder;
@@ -156,14 +156,17 @@ TEST_F(AdminFilesTest, UnderAFileSizeLimitTheToolSaysSoAndTheStoreIsIntact) {
         std::string says;
     };
     const std::vector<Case> cases = {
-        {"the shared file cannot be made", {"add-user", "bob"}, 16 * 1024, "koblib: store "},
+        {"the shared file cannot be made",
+         {"add-user", "bob"},
+         rlim_t{16} * 1024,
+         "koblib: store "},
         {"the change does not fit",
          {"import", manyFile},
-         48 * 1024,
+         rlim_t{48} * 1024,
          "has no room for the change, which was not made"},
         {"the export does not fit",
          {"export", exportFile},
-         48 * 1024,
+         rlim_t{48} * 1024,
          "koblib-admin: the store is not exported: cannot write " + (folder_ / ".export.txt.")},
     };
     for (const auto& c : cases) {
