@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 #include "runtime/FileSizeLimit.h"
 
@@ -16,7 +16,9 @@ namespace rt {
 namespace {
 
 std::string failed(std::string_view step, const std::string& path, int error) {
-    std::string why = std::string(step) + " " + path + ": " + std::strerror(error);
+    // strerror's buffer is shared between threads; the category's text is not.
+    std::string why =
+        std::string(step) + " " + path + ": " + std::generic_category().message(error);
     if (error == EFBIG) why += fileSizeLimitNote();
     return why;
 }
