@@ -2,9 +2,11 @@
 
 // What the fuzz targets share. A broken property aborts with a message, which
 // libFuzzer reports as a crash and saves with the input that caused it.
-// Temporary folders live under $TMPDIR and go when the process exits.
+// Temporary folders live in memory (/dev/shm) where there is such a place,
+// else under $TMPDIR, and go when the process exits.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +26,12 @@ inline void require(bool holds, std::string_view what) {
 // A new empty folder, removed at exit with everything in it.
 inline std::filesystem::path temporaryFolder(std::string_view tag) {
     static std::vector<std::filesystem::path> made;
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / ("tezra-fuzz-" + std::string(tag) + "-XXXXXX"))
-            .string();
+    // The targets' files are flushed to disk as every whole file is; in memory
+    // that costs nothing, and many times more inputs are tried.
+    const std::filesystem::path base = ::access("/dev/shm", W_OK | X_OK) == 0
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / ("tezra-fuzz-" + std::string(tag) + "-XXXXXX")).string();
     require(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
     if (made.empty())
         std::atexit([] {

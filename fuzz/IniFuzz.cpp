@@ -1,7 +1,8 @@
 // The INI reader on any file: the input is split into a file, a setting to
-// write and a setting to look at. Reading never fails; a value written is
-// read back, from memory and from the file saved; saving keeps what the file
-// held; a key is found whatever the case of its name.
+// write and a setting to look at. Reading never fails; a line it skips is
+// shown without a control character; a value written is read back, from
+// memory and from the file saved; saving keeps what the file held; a key is
+// found whatever the case of its name.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "FuzzSupport.h"
 #include "classlib/INIClass.h"
@@ -40,6 +42,28 @@ std::string settingValue(std::string text) {
     return b == std::string::npos ? "" : text.substr(b, text.find_last_not_of(" \t") - b + 1);
 }
 
+// Well-formed UTF-8 with no control character (C0, DEL or C1) in it: what
+// reaches a terminal then carries no escape sequence.
+bool showsNoControl(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        if (lead >= 0x80 && (lead < 0xC2 || lead > 0xF4 || i + length > text.size())) return false;
+        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < least[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
+        i += length;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     INIClass ini;
     ini.Init(file.string());
-    for (const auto& p : ini.Problems())
-        require(p.rfind("line ", 0) == 0 || p == "the file could not be read to its end",
-                "each problem says where it is");
+    require(ini.Refusal().empty(), "a regular file within the limit is read");
+    for (const auto& p : ini.Problems()) {
+        require(p.rfind("line ", 0) == 0, "each problem says where it is");
+        require(showsNoControl(p), "a skipped line shows no control character");
+    }
     const std::string looked = ini.Fetch(lookSection, lookKey, "\x01none");
     require(ini.Fetch(rt::upper(lookSection), rt::upper(lookKey), "\x01none") == looked,
             "names are found whatever their case");

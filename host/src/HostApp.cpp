@@ -305,8 +305,9 @@ void HostApp::saveScreenshot() {
     for (const auto& w : backend_->openWindows()) windows.push_back(qt_->frameOf(w.id));
     const QImage image = grabScreen(frame_.get(), windows);
     const std::string path = settings_.valueOr(Setting::Screenshot, "");
-    if (!image.save(fromPath(path), "PNG")) {
-        std::cerr << "tezra-host: cannot save the screenshot to " << path << std::endl;
+    if (const std::string failure = savePicture(image, path); !failure.empty()) {
+        std::cerr << "tezra-host: cannot save the screenshot to " << path << ": " << failure
+                  << std::endl;
         shutDown(1);
         return;
     }

@@ -1,8 +1,13 @@
 #include "ScreenGrab.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <string_view>
+
+#include "runtime/ReplaceFile.h"
 
 namespace {
 
@@ -25,4 +30,14 @@ QImage grabScreen(QWidget* frame, const std::vector<QWidget*>& windows) {
     for (QWidget* w : shown)
         painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
     return image;
+}
+
+std::string savePicture(const QImage& picture, const std::string& path) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return "the picture cannot be made into a PNG";
+    return rt::replaceFile(path,
+                           std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
+                           rt::FileMode::Ordinary);
 }

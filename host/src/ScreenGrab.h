@@ -7,8 +7,14 @@
 // on Qt's offscreen platform. GUI thread only.
 
 #include <QImage>
+#include <string>
 #include <vector>
 
 class QWidget;
 
 QImage grabScreen(QWidget* frame, const std::vector<QWidget*>& windows);
+
+// Saves the picture as a PNG file at the path, whole or not at all, through
+// the runtime's file helper (a link at the path is replaced, never written
+// through). Empty on success, else why not.
+std::string savePicture(const QImage& picture, const std::string& path);

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "classlib/INIClass.h"
 
@@ -142,11 +141,11 @@ Settings::Outcome Settings::parse(std::span<const std::string> arguments,
         ini.Init(config_);
         return Outcome::Run;
     }
-    if (std::filesystem::is_directory(config_, failed) || !std::ifstream(config_)) {
-        error_ = "the settings file " + config_ + " cannot be read";
+    ini.Init(config_);
+    if (!ini.Refusal().empty()) {
+        error_ = "the settings file " + config_ + " cannot be read: " + ini.Refusal();
         return Outcome::BadConfig;
     }
-    ini.Init(config_);
     problems_ = ini.Problems();
     // Fetch gives the fallback for a missing key; this one no file can hold.
     constexpr std::string_view absent = "\n";

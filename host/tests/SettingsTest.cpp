@@ -130,7 +130,8 @@ TEST_P(SettingsBadConfig, NamedFileThatCannotBeReadStopsWithItsPath) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsBadConfig,
                          ::testing::Values(BadConfigCase{"Missing", "none.ini", "does not exist"},
-                                           BadConfigCase{"Folder", "folder.ini", "cannot be read"}),
+                                           BadConfigCase{"Folder", "folder.ini",
+                                                         "cannot be read: it is a folder"}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(SettingsTest, MalformedLinesAreListedAndTheGoodOnesStillCount) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,30 @@ TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
     }
     EXPECT_GT(whites, 10'000);
     EXPECT_GT(windows, 10'000);
+}
+
+// A link planted at the picture's name is replaced by the picture, and what
+// it points to stays as it was; a name the picture cannot take is said.
+TEST_F(HostEndToEnd, AScreenshotNeverWritesThroughALinkAndSaysWhyItCannotBeSaved) {
+    const fs::path picture = path("menu.png");
+    const fs::path victim = path("victim.txt");
+    std::ofstream(victim) << "someone else's";
+    fs::create_symlink(victim, picture);
+    const Outcome saved = runHost({"--screenshot", picture.string()});
+    ASSERT_EQ(saved.exit, 0) << saved.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(picture)));
+    EXPECT_FALSE(QImage(QString::fromStdString(picture.string())).isNull());
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+
+    fs::remove(picture);
+    fs::create_directory(picture);
+    const Outcome refused = runHost({"--screenshot", picture.string()});
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("tezra-host: cannot save the screenshot to " + picture.string() +
+                               ": cannot replace " + picture.string() + ": it is a folder"),
+              std::string::npos)
+        << refused.err;
 }
 
 TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {

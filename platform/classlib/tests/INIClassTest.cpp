@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 #include "classlib/INIClass.h"
+#include "testsupport/ChildProcess.h"
 #include "testsupport/TemporaryFolder.h"
 
 namespace {
@@ -78,6 +83,103 @@ TEST_F(INIClassTest, AnUnwritableOrUnreadablePlaceNeverCrashes) {
     EXPECT_EQ(folder.Fetch("a", "x", "d"), "d");
     EXPECT_FALSE(folder.Update("a", "x", "1"));
     EXPECT_TRUE(fs::is_directory(dir.path()));
+}
+
+// What is not a regular file of a sensible size is refused, saying why, and
+// never replaced on an update. Read in a child with a deadline, so that a
+// reader waiting on the FIFO fails the case instead of hanging it.
+TEST_F(INIClassTest, OnlyARegularFileWithinTheLimitIsReadAndARefusedOneIsKept) {
+    const std::string settings = "[a]\nx=1\n";
+    // A comment pads the file to its size.
+    auto padded = [&](std::size_t size) {
+        return settings + ";" + std::string(size - 10, 'p') + "\n";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::string refusal;  // empty: read
+        std::function<bool()> unchanged;
+    };
+    const std::vector<Case> cases = {
+        {"a folder", [&] { fs::create_directory(file); }, "it is a folder",
+         [&] { return fs::is_directory(file); }},
+        {"a FIFO no one writes", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "it is not a regular file (a FIFO, a device or a socket)",
+         [&] { return fs::is_fifo(file); }},
+        // Through a link, so that nothing outside the test's folder could be replaced.
+        {"an endless device", [&] { fs::create_symlink("/dev/urandom", file); },
+         "it is not a regular file (a FIFO, a device or a socket)",
+         [&] { return fs::is_symlink(file); }},
+        {"a file past the limit", [&] { write(padded(INIClass::kMaxFileBytes + 1)); },
+         "it is larger than 1048576 bytes",
+         [&] { return fs::file_size(file) == INIClass::kMaxFileBytes + 1; }},
+        {"a file at the limit", [&] { write(padded(INIClass::kMaxFileBytes)); }, "",
+         [] { return true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file);
+        c.arrange();
+        testsupport::ChildProcess reader(
+            [&] {
+                INIClass reading;
+                reading.Init(file);
+                std::cout << reading.Refusal() << "|" << reading.Fetch("a", "x", "default") << "|"
+                          << reading.Update("a", "y", "2") << std::flush;
+                return 0;
+            },
+            c.name, {.timeout = std::chrono::seconds(10)});
+        const auto outcome = reader.finish();
+        EXPECT_EQ(outcome.exit, 0);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(outcome.out, "|1|1");
+            EXPECT_EQ(outcome.err, "");
+            continue;
+        }
+        EXPECT_EQ(outcome.out, c.refusal + "|default|0");
+        EXPECT_EQ(outcome.err,
+                  file + ": not read: " + c.refusal + "; every setting takes its default\n");
+        EXPECT_TRUE(c.unchanged());
+    }
+}
+
+// A rejected line is echoed for the person, with every control character
+// (C0, DEL, C1 in UTF-8) and every byte that is no UTF-8 escaped; text in
+// UTF-8 stays as it is.
+TEST_F(INIClassTest, RejectedLinesAreShownWithTheirControlCharactersEscaped) {
+    struct Case {
+        std::string line;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"\x1B]0;title\x07", "\\x1B]0;title\\x07"},
+        {"\x1B[2J\x1B[31mred", "\\x1B[2J\\x1B[31mred"},
+        {"tab\tinside del\x7F", "tab\\x09inside del\\x7F"},
+        {"c1 \xC2\x9B"
+         "2J",
+         "c1 \\xC2\\x9B2J"},
+        {"overlong \xC0\x9B and \xE0\x80\x9B", "overlong \\xC0\\x9B and \\xE0\\x80\\x9B"},
+        {"cut \xE2\x82", "cut \\xE2\\x82"},
+        {"cp1252 caf\xE9", "cp1252 caf\\xE9"},
+        {"utf-8 Pe\xC3\xB1"
+         "a \xE2\x82\xAC \xF0\x9F\x99\x82",
+         "utf-8 Pe\xC3\xB1"
+         "a \xE2\x82\xAC \xF0\x9F\x99\x82"},
+    };
+    std::string text = "[s]\n";
+    std::vector<std::string> expected;
+    std::string expectedErr;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        text += cases[n].line + "\n";
+        expected.push_back("line " + std::to_string(n + 2) + ": " + cases[n].shown);
+        expectedErr += file + ": skipped " + expected.back() + "\n";
+    }
+    write(text);
+    ::testing::internal::CaptureStderr();
+    ini.Init(file, 0, 0);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ini.Problems(), expected);
+    EXPECT_EQ(err, expectedErr);
 }
 
 }  // namespace

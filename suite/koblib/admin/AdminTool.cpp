@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -17,7 +16,9 @@
 #include "Settings.h"
 #include "SqliteStore.h"
 #include "StoreLocation.h"
+#include "runtime/FileSizeLimit.h"
 #include "runtime/Journal.h"
+#include "runtime/ReplaceFile.h"
 #include "runtime/Text.h"
 
 namespace koblib {
@@ -219,21 +220,10 @@ Said exportTo(Call& call) {
         call.out << text;
         return std::string();
     }
-    // Written aside and moved into place, so a failed export leaves no half file.
-    const std::string aside = file + ".part";
-    {
-        std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::remove(aside.c_str());
-            return usage("koblib-admin: cannot write " + file);
-        }
-    }
-    if (std::rename(aside.c_str(), file.c_str()) != 0) {
-        std::remove(aside.c_str());
-        return usage("koblib-admin: cannot write " + file);
-    }
+    // It lists every user's rights: for its owner only.
+    if (const std::string failure = rt::replaceFile(file, text, rt::FileMode::Private);
+        !failure.empty())
+        return usage("koblib-admin: the store is not exported: " + failure);
     return "exported the store to " + file;
 }
 
@@ -267,8 +257,9 @@ const std::vector<Command>& commands() {
              return exportTo(c);
          }},
         {"export", "FILE",
-         "Writes the whole store to FILE (- for standard output) as readable text.", 1, 1, false,
-         exportTo},
+         "Writes the whole store to FILE (- for standard output) as readable text; the\n"
+         "file is made new, readable by its owner only, and replaces any there.",
+         1, 1, false, exportTo},
         {"restore", "FILE",
          "Replaces the whole file store with the store file FILE (a copy of a store), which is\n"
          "checked first and only read. Safe while hosts run: they read all of the old store or\n"
@@ -283,8 +274,9 @@ const std::vector<Command>& commands() {
              return said(file->restoreFrom(c.args[0]), "restored the store from " + c.args[0]);
          }},
         {"import", "FILE",
-         "Replaces everything in the store with what FILE holds. A file with an error is\n"
-         "refused whole, naming the line, and the store is left as it was.",
+         "Replaces everything in the store with what FILE holds. A file with an error, or\n"
+         "giving a row twice, is refused whole, naming the line, and the store is left as\n"
+         "it was.",
          1, 1, true, importFile},
         {"add-group", "CODE [DESCRIPTION]",
          "Adds a user group (a code of up to 4 characters), or gives it a new description.", 1, 2,
@@ -393,6 +385,13 @@ const std::vector<Command>& commands() {
          }},
     };
     return all;
+}
+
+// A failure as the person reads it: one that a write past the file size
+// limit may have caused names the limit, which SQLite's words do not.
+std::string explained(const Failure& failure) {
+    const bool written = failure.kind == FailureKind::Full || failure.kind == FailureKind::Other;
+    return failure.reason + (written ? rt::fileSizeLimitNote() : std::string());
 }
 
 // A command-line argument in Windows-1252; none when it cannot be held so.
@@ -540,7 +539,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     if (name != "create" && name != "copy") {
         auto opened = openStore(path, settings);
         if (!opened.ok()) {
-            err_ << opened.failure().reason << "\n";
+            err_ << explained(opened.failure()) << "\n";
             record(false, opened.failure().reason);
             return finish(kFailed);
         }
@@ -549,7 +548,7 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     Call call{store.get(), path, args, out_};
     const Said result = command->run(call);
     if (!result.ok()) {
-        std::string reason = result.failure().reason;
+        std::string reason = explained(result.failure());
         if (command->changes) reason += "; nothing was changed";
         err_ << reason << "\n";
         record(false, result.failure().reason);

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -268,6 +269,58 @@ void fields(auto& f, RowOf<CompanyAccess> auto& a) {
     f.text(a.company, "company code");
 }
 
+// What names a row: a store holds one row of a kind for each key, so a file
+// giving one twice would have its last row silently win. The fields are
+// compared as the store compares them (codes without their trailing blanks,
+// procedure and control names by their folded key).
+struct RowKey {
+    std::string_view what;  // for the message
+    std::vector<std::optional<std::string>> fields;
+};
+
+std::optional<std::string> optionalKey(const std::optional<std::string>& value,
+                                       std::string (*key)(std::string_view)) {
+    return value ? std::optional(key(*value)) : std::nullopt;
+}
+
+std::string granteeKey(const Grantee& who) {
+    if (who.kind == GranteeKind::User) return userName(who.name);
+    return who.kind == GranteeKind::Group ? groupCode(who.name) : std::string();
+}
+
+RowKey keyOf(const Group& g) {
+    return {"a group with the same code", {groupCode(g.code)}};
+}
+RowKey keyOf(const User& u) {
+    return {"a user with the same name", {userName(u.name)}};
+}
+RowKey keyOf(const Grant& g) {
+    return {"a grant to the same grantee for the same application and procedure",
+            {std::string(kindWord(g.scope.grantee.kind)), granteeKey(g.scope.grantee),
+             optionalKey(g.scope.application, applicationCode),
+             optionalKey(g.scope.procedure, nameKey)}};
+}
+RowKey keyOf(const KnownProcedure& p) {
+    return {"a procedure of the same application and name",
+            {applicationCode(p.application), nameKey(p.name)}};
+}
+RowKey keyOf(const SecuredProcedure& s) {
+    return {"security for the same application and procedure",
+            {applicationCode(s.application), nameKey(s.procedure)}};
+}
+RowKey keyOf(const ControlRule& r) {
+    return {"a control setting for the same application, group, procedure and control",
+            {applicationCode(r.application), groupCode(r.group), nameKey(r.procedure),
+             nameKey(r.control)}};
+}
+RowKey keyOf(const Company& c) {
+    return {"a company with the same code", {plainName(c.code)}};
+}
+RowKey keyOf(const CompanyAccess& a) {
+    return {"access for the same user (or everyone) to the same company",
+            {optionalKey(a.user, userName), plainName(a.company)}};
+}
+
 template <class T>
 void writeRows(std::string& out, const std::vector<T>& rows) {
     for (const auto& row : rows) {
@@ -303,6 +356,8 @@ std::string writeExport(const StoreContents& c) {
 
 Outcome<std::vector<ExportEntry>> readExport(std::string_view text) {
     std::vector<ExportEntry> entries;
+    // The line of each row's key, by the row's kind.
+    std::map<std::pair<std::size_t, std::vector<std::optional<std::string>>>, int> lineOfKey;
     bool headerSeen = false;
     int number = 0;
     std::size_t start = 0;
@@ -340,6 +395,12 @@ Outcome<std::vector<ExportEntry>> readExport(std::string_view text) {
                           "and access");
         row.end();
         if (!row.ok()) return refuse(row.problem());
+        const RowKey key = std::visit([](const auto& r) { return keyOf(r); }, entry.row);
+        const auto [earlier, added] =
+            lineOfKey.try_emplace({entry.row.index(), key.fields}, number);
+        if (!added)
+            return refuse(std::string(key.what) + " as line " + std::to_string(earlier->second) +
+                          "; a file gives each once");
         entries.push_back(std::move(entry));
     }
     if (!headerSeen)

@@ -20,7 +20,12 @@
 // any name reads back as the same bytes; * is every application or
 // procedure. A control's setting is unrestricted, hidden, disabled,
 // request2 or, for any other two characters a store holds, those in quotes.
-// Blank lines and lines starting with # are skipped. Pure and thread-safe.
+// Blank lines and lines starting with # are skipped. Each row is given once:
+// a second row of a kind with the same key (a group's or a company's code, a
+// user's name, a grant's grantee, application and procedure, a procedure's
+// or its security's application and name, a control setting's application,
+// group, procedure and control, an access's user and company, compared as
+// the store compares them) is refused with both lines. Pure and thread-safe.
 
 #include <string>
 #include <string_view>
@@ -43,7 +48,7 @@ struct ExportEntry {
 std::string writeExport(const StoreContents& contents);
 
 // Every row of the file in its order; or, for the first line that cannot be
-// read, a Refused failure whose reason names the line.
+// read or repeats a row, a Refused failure whose reason names the line.
 Outcome<std::vector<ExportEntry>> readExport(std::string_view text);
 
 }  // namespace koblib

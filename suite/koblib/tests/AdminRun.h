@@ -17,10 +17,11 @@ struct AdminResult {
 };
 
 // Runs the tool with the arguments. Thread-safe.
-inline AdminResult runAdmin(const std::vector<std::string>& arguments) {
+inline AdminResult runAdmin(const std::vector<std::string>& arguments,
+                            testsupport::ChildOptions options = {}) {
     std::vector<std::string> argv{KOBLIB_ADMIN_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto outcome = testsupport::ChildProcess::run(argv);
+    auto outcome = testsupport::ChildProcess::run(argv, std::move(options));
     return {outcome.exit, std::move(outcome.out), std::move(outcome.err)};
 }
 

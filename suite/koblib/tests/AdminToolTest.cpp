@@ -18,6 +18,7 @@
 #include "Security.h"
 #include "StoreFiles.h"
 #include "StoreSettings.h"
+#include "ToolCopy.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
 #include "testsupport/ChildProcess.h"
@@ -31,6 +32,7 @@ using testing::AdminResult;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::runAdmin;
+using testing::ToolCopy;
 
 constexpr uid_t kNobody = 65534;
 
@@ -384,7 +386,6 @@ TEST_F(AdminToolTest, AnImportFileWithAnErrorIsRefusedWholeNamingTheLine) {
         {"koblib-store 2\n", "line 1: expected \"koblib-store 1\""},
         {good + "grant user \"bob\" * * run\n", "line 5 of "},
         {good + "grant user \"bob\" * * run\n", "there is no user \"bob\""},
-        {good + "user \"ana\" -\n", "line 5 of "},
         {good + "group \"GRUPO\" \"\"\n", "longer than its 4 characters"},
         {good + "\n# comment\nfly \"x\"\n", "line 7: unknown row fly"},
         {good + "group \"H\n", "line 5: a text has no closing quote"},
@@ -405,6 +406,68 @@ TEST_F(AdminToolTest, AnImportFileWithAnErrorIsRefusedWholeNamingTheLine) {
         EXPECT_THAT(result.err, HasSubstr("nothing was changed"));
         EXPECT_EQ(listed(), before);
     }
+}
+
+// A store holds one row of a kind per key, so a second row with the same key
+// would silently win: it is refused, naming both lines. Keys compare as the
+// store compares them; rows that only look alike are both kept.
+TEST_F(AdminToolTest, AnImportFileThatRepeatsARowIsRefusedNamingBothLines) {
+    must({"add-group", "OLD"});
+    const std::string before = listed();
+    const std::string good = std::string(kHeader) +
+                             "group \"G\" \"\"\n"
+                             "user \"ana\" \"G\"\n";  // lines 3 and 4
+    struct Case {
+        std::string second;  // line 6, after the one of line 5
+        std::string first;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"group \"H\" \"other\"", "group \"H\" \"\"", "a group with the same code"},
+        {"group \"H  \" \"\"", "group \"H\" \"\"", "a group with the same code"},
+        {"user \"bob\" -", "user \"bob\" \"G\"", "a user with the same name"},
+        {"grant user \"ana\" * \"TEZRA:TREEAPP\" add", "grant user \"ana\" * \"Tezra:TreeApp\" run",
+         "a grant to the same grantee"},
+        {"grant everyone * * run", "grant everyone * * add", "a grant to the same grantee"},
+        {"procedure \"TEZRA\" \"tezra:treeapp\" \"M\" \"U\"",
+         "procedure \"TEZRA\" \"Tezra:TreeApp\" \"TEZRA\" \"Tezra_TreeApp\"",
+         "a procedure of the same application and name"},
+        {"security \"TEZRA\" \"Tezra:TreeApp \"", "security \"TEZRA \" \"TEZRA:TREEAPP\"",
+         "security for the same application and procedure"},
+        {"control \"TEZRA\" \"G\" \"P\" \"?button4\" disabled",
+         "control \"TEZRA\" \"G\" \"P\" \"?Button4\" hidden", "a control setting for the same"},
+        {"company \"01\" \"Otra\"", "company \"01\" \"Una\"", "a company with the same code"},
+        {"access everyone \"01\"", "access everyone \"01\"", "access for the same user"},
+        {"access user \"ana\" \"01\"", "access user \"ana\" \"01\"", "access for the same user"},
+    };
+    const std::string file = folder_ / "twice.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        testing::writeFile(file, good + c.first + "\n" + c.second + "\n");
+        const auto result = admin({"import", file});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr("line 6: " + c.says));
+        EXPECT_THAT(result.err, HasSubstr("as line 5"));
+        EXPECT_EQ(listed(), before);
+    }
+
+    const std::string alike = good +
+                              "group \"GG\" \"\"\n"
+                              "user \"Ana\" -\n"
+                              "user \"G\" -\n"
+                              "grant user \"G\" * * run\n"
+                              "grant group \"G\" * * run\n"
+                              "grant group \"G\" \"TEZRA\" * run\n"
+                              "grant group \"G\" * \"Tezra:TreeApp\" run\n"
+                              "control \"TEZRA\" \"G\" \"P\" \"?Button4\" hidden\n"
+                              "control \"TEZRA\" \"GG\" \"P\" \"?Button4\" hidden\n"
+                              "company \"01\" \"Una\"\n"
+                              "access everyone \"01\"\n"
+                              "access user \"ana\" \"01\"\n";
+    testing::writeFile(file, alike);
+    const auto imported = admin({"import", file});
+    ASSERT_EQ(imported.status, 0) << imported.err;
+    EXPECT_THAT(imported.out, HasSubstr("imported 14 rows"));
 }
 
 // Two programs changing the store at once: every change of both is kept.
@@ -430,54 +493,6 @@ TEST_F(AdminToolTest, TwoWritersAtOnceLoseNothing) {
     EXPECT_EQ(contents.users.size(), 2u * kEach);
     EXPECT_EQ(contents.grants.size(), 2u * kEach);
 }
-
-// The tool as another user runs it: a copy of the program and of the
-// build's libraries, in a folder that user can reach, since the build may
-// sit in a private folder (mktemp -d makes one).
-class ToolCopy {
-  public:
-    explicit ToolCopy(uid_t user) : user_(user) {
-        namespace fs = std::filesystem;
-        EXPECT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
-        fs::copy_file(KOBLIB_ADMIN_PATH, folder_ / fs::path(KOBLIB_ADMIN_PATH).filename().string());
-        // Whichever of the build's libraries this build of the tool links.
-        for (const auto& entry : fs::directory_iterator(BUILD_LIBRARY_FOLDER))
-            if (entry.is_regular_file() && entry.path().extension() == ".so")
-                fs::copy_file(entry.path(), folder_ / entry.path().filename().string());
-    }
-    AdminResult run(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> argv{folder_ /
-                                      std::filesystem::path(KOBLIB_ADMIN_PATH).filename().string()};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        // Ahead of the program's own search path, which points into the build.
-        std::vector<std::string> environment{"LD_LIBRARY_PATH=" + folder_.path().string()};
-        for (char** e = environ; *e; ++e)
-            if (std::string_view(*e).substr(0, 16) != "LD_LIBRARY_PATH=")
-                environment.push_back(withReachableSuppressions(*e));
-        auto outcome =
-            testsupport::ChildProcess::run(argv, {.environment = environment, .asUser = user_});
-        return {outcome.exit, std::move(outcome.out), std::move(outcome.err)};
-    }
-
-  private:
-    // A sanitizer's options name their suppressions file inside the
-    // checkout: the copy reads one of its own.
-    std::string withReachableSuppressions(std::string variable) const {
-        const std::string key = "suppressions=";
-        const auto at = variable.find(key);
-        if (at == std::string::npos || variable.find("_OPTIONS=") == std::string::npos)
-            return variable;
-        const auto from = at + key.size();
-        const auto to = variable.find(':', from);
-        const std::filesystem::path file = variable.substr(from, to - from);
-        const std::string copy = folder_ / (variable.substr(0, variable.find('=')) + ".supp");
-        std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-        return variable.replace(from, file.string().size(), copy);
-    }
-
-    testsupport::TemporaryFolder folder_;
-    uid_t user_;
-};
 
 // A store whose file this user may not write: it is read and listed, and
 // every change is refused as such, leaving nothing beside the store. Run as

@@ -5,8 +5,8 @@
 
 #include "HelpDocument.h"
 #include "HelpLocation.h"
-#include "ReplaceFile.h"
 #include "runtime/Journal.h"
+#include "runtime/ReplaceFile.h"
 #include "runtime/Text.h"
 #include "suite/TextWindow.h"
 
@@ -28,7 +28,7 @@ Written write(std::string_view caller, const std::string& html, std::string_view
     if (error) return {{}, "cannot create " + where.folder.string() + ": " + error.message()};
 
     Written written{where.folder / helpFileName(caller), {}};
-    written.failure = replaceFile(written.path, html);
+    written.failure = rt::replaceFile(written.path.string(), html, rt::FileMode::Ordinary);
     return written;
 }
 

@@ -574,6 +574,20 @@ TEST_F(GenAyuda, TheCallerNamesAFileInsideTheFolderAndNeverAPath) {
     }
 }
 
+// A help folder others may write: a link planted at the document's name is
+// replaced by the document, and what it pointed to stays as it was.
+TEST_F(GenAyuda, ALinkAtTheDocumentsNameIsReplacedNotWrittenThrough) {
+    fs::create_directories(help());
+    const fs::path victim = root_ / "victim";
+    std::ofstream(victim) << "someone else's";
+    fs::create_symlink(victim, help() / "Tezra_TreeApp.html");
+    auto entries = queueOf(fullMenu());
+    generate(kTitle, "Tezra:TreeApp", entries.get());
+    EXPECT_EQ(readFile(victim), "someone else's");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(help() / "Tezra_TreeApp.html")));
+    EXPECT_EQ(written().error, "");
+}
+
 TEST_F(GenAyuda, AFailedWriteSaysSoAndLeavesNoPartialDocument) {
     // Big enough that a file size limit of 8 KiB falls inside the document
     // and well above the journal.
