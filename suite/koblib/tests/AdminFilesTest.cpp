@@ -115,8 +115,12 @@ TEST_F(AdminFilesTest, AnExportIsForItsOwnerOnlyWhateverTheUmask) {
     AdminResult byNobody;
     const std::string theirs = folder_ / "exports/nobody.txt";
     if (::geteuid() == 0) {
-        // A store of nobody's own, which nobody may read and write.
-        const std::string desk = openFolder("desk");
+        // A store of nobody's own, in a folder of nobody's own: a store
+        // others could write beside is refused.
+        const std::string desk = folder_ / "desk";
+        fs::create_directory(desk);
+        ASSERT_EQ(::chmod(desk.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(desk.c_str(), kNobody, kNobody), 0);
         const std::string store = desk + "/koblib.sqlite";
         fs::copy_file(path_, store);
         ASSERT_EQ(::chown(store.c_str(), kNobody, kNobody), 0);
