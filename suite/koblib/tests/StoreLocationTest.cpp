@@ -46,6 +46,7 @@ TEST(StoreLocationTest, AShownUriKeepsHostsPortsDatabaseAndUserButNeverThePasswo
         // Percent-encoded parts are shown as they must be written to read the same.
         {"postgresql://d%65sk:s%33cret@db/k%6Fblib", "postgresql://desk@db/koblib"},
         {"postgresql://a%40b@%2Fvar%2Frun/k%20b", "postgresql://a%40b@%2Fvar%2Frun/k%20b"},
+        {"postgresql://desk:s3cret@db/s3cret", "postgresql://desk@db/********"},
         {"postgresql://db/k?user=%1B%5B2J", "postgresql://%1B%5B2J@db/k"},
         // What libpq would read otherwise, or not at all.
         {"postgresql://desk:s3cret@db/koblib?bogus=%zz", kMalformed},

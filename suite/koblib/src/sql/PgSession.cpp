@@ -26,7 +26,7 @@ std::string oneLine(const char* message) {
 // stripped of the store's secrets before it leaves.
 Failure failureAt(FailureKind kind, const std::string& shown, const std::string& what,
                   std::span<const std::string> secrets) {
-    return {kind, "koblib: store " + shown + " " + withoutSecrets(what, secrets)};
+    return {kind, withoutSecrets("koblib: store " + shown + " " + what, secrets)};
 }
 
 // The URI's passwords, and the one libpq takes from the environment.

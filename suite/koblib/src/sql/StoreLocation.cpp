@@ -215,7 +215,8 @@ std::string describeStore(const std::string& location) {
     }
     if (!reading.database.empty()) shown += "/" + encoded(reading.database, true);
     if (!reading.service.empty()) shown += "?service=" + encoded(reading.service, true);
-    return shown;
+    // A password that is also a name must not show as that name either.
+    return withoutSecrets(shown, reading.passwords);
 }
 
 std::optional<std::string> uriProblem(const std::string& location) {

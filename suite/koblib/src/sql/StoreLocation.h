@@ -27,7 +27,7 @@ bool namesServer(std::string_view location);
 
 // The location as a person may see it: a path as it is, a URI without its
 // password or options, each part percent-encoded where it must be to read
-// back as the same URI.
+// back as the same URI, and a part that is also a password marked.
 std::string describeStore(const std::string& location);
 
 // Why the URI cannot be read as libpq reads one, in words that never quote
