@@ -6,6 +6,7 @@
 
 #include "PgServer.h"
 #include "PgSession.h"
+#include "Settings.h"
 #include "runtime/Text.h"
 #include "testsupport/ScopedEnvironment.h"
 
@@ -103,6 +104,12 @@ TEST(PgSessionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
         << failure.reason;
     EXPECT_EQ(failure.reason.find("s3cret"), std::string::npos) << failure.reason;
     EXPECT_EQ(failure.reason.find('\n'), std::string::npos);
+
+    // The longest timeouts the settings take are worked with in an int (the
+    // sanitizers' builds say when not); a refused connection ends at once.
+    auto longest = PgSession::open(uri, {kMostTimeoutMs, kMostTimeoutMs});
+    ASSERT_FALSE(longest.ok());
+    EXPECT_EQ(longest.failure().kind, FailureKind::Unreachable);
 }
 
 // The server of start-server.sh asks the role desk for its password.
