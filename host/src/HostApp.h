@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +62,13 @@ class HostApp {
   private:
     bool fail(const std::string& message);
     std::string suiteText(const char* what, const std::string& utf8, std::size_t width) const;
-    void setGlobals();
+    std::size_t widthOf(KvorText global) const;
+    // Sets a name the suite compares from its setting, else the fallback;
+    // fails the start when the name cannot be held as it is.
+    std::optional<std::string> nameFor(KvorText global, const char* label, Setting setting,
+                                       const std::string& fallback, const char* fallbackSource);
+    // False, after saying why, when a name is refused.
+    bool setGlobals();
     void onGui(std::function<void()> work);
 
     void openMenu();

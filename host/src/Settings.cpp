@@ -164,6 +164,15 @@ std::optional<std::string> Settings::value(Setting setting) const {
     return std::nullopt;
 }
 
+std::string Settings::sourceOf(Setting setting) const {
+    for (const auto& d : kDefinitions) {
+        if (d.setting != setting) continue;
+        if (flags_.contains(setting) || !file_.contains(setting)) return std::string(d.flag);
+        return std::string(d.key) + " in " + config_;
+    }
+    return {};
+}
+
 std::string Settings::valueOr(Setting setting, std::string_view fallback) const {
     auto v = value(setting);
     return v ? *v : std::string(fallback);

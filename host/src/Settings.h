@@ -55,6 +55,9 @@ class Settings {
     std::optional<std::string> value(Setting setting) const;
     std::string valueOr(Setting setting, std::string_view fallback) const;
     bool given(Setting setting) const { return value(setting).has_value(); }
+    // Where a given setting came from: its flag ("--user"), or its key in the
+    // file ("user in /home/ana/.config/tezra/host.ini").
+    std::string sourceOf(Setting setting) const;
     // The file that was read (or would have been, when missing).
     const std::string& configPath() const { return config_; }
 

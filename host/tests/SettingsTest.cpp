@@ -179,6 +179,14 @@ TEST_F(SettingsTest, HelpIsAnsweredBeforeTheFileIsRead) {
     EXPECT_TRUE(settings.problems().empty());
 }
 
+TEST_F(SettingsTest, EachValueSaysWhereItCameFrom) {
+    const std::string config = file("host.ini", "[host]\nuser=ana\ngroup=0007\n");
+    ASSERT_EQ(parse({"--group", "0009", "--store", "/srv/s.sqlite"}), Settings::Outcome::Run);
+    EXPECT_EQ(settings.sourceOf(Setting::User), "user in " + config);
+    EXPECT_EQ(settings.sourceOf(Setting::Group), "--group");
+    EXPECT_EQ(settings.sourceOf(Setting::Store), "--store");
+}
+
 TEST(SettingsUsage, ListsEveryOptionAndEachOneParses) {
     const std::string usage = Settings::usage();
     for (const char* flag : {"--config", "--application", "--user", "--group", "--boton",

@@ -142,6 +142,46 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
         << journalText(lines);
 }
 
+// A user the suite cannot hold as it was given is refused before anything
+// asks the store, wherever the name came from; one that fits is used whole.
+TEST_F(HostEndToEnd, AUserNameIsNeverCutOrRewritten) {
+    const fs::path config = path("host.ini");
+    const struct {
+        std::string name;
+        bool inTheFile;
+        std::string says;  // empty: the menu opens for exactly that user
+    } cases[] = {
+        {std::string(10'000, 'u'), false, "from --user is 10000 characters long"},
+        {"\xCE\xA9mega", false,
+         "the user \"\xCE\xA9mega\" from --user has characters that Windows-1252 cannot hold"},
+        {"\xFFmega", true, "the user \"\\xFFmega\" from user in " + config.string()},
+        {std::string(256, 'u'), true, "is 256 characters long; the suite holds 255 at most"},
+        {std::string(255, 'u'), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + (c.inTheFile ? " in the file" : " by the flag"));
+        std::ofstream(config, std::ios::trunc | std::ios::binary)
+            << "[host]\n"
+            << (c.inTheFile ? "user=" + c.name + "\n" : "");
+        const fs::path journal = path("journal.jsonl");
+        fs::remove(journal);
+        std::vector<std::string> arguments{"--config",     config.string(),
+                                           "--journal",    journal.string(),
+                                           "--screenshot", path("menu.png").string()};
+        if (!c.inTheFile) arguments.insert(arguments.end(), {"--user", c.name});
+        const Outcome o = runHost(arguments);
+        const std::string lines = journalText(journalLines(journal));
+        if (c.says.empty()) {
+            EXPECT_EQ(o.exit, 0) << o.err;
+            EXPECT_NE(lines.find("\"user\":\"" + c.name + "\""), std::string::npos) << lines;
+            continue;
+        }
+        EXPECT_EQ(o.exit, 1);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(lines.find("O_VERIFI"), std::string::npos) << lines;
+    }
+}
+
 TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly) {
     const fs::path journal = path("journal.jsonl");
     const fs::path picture = path("menu.png");
