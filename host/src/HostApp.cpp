@@ -17,6 +17,7 @@
 #include "SuiteName.h"
 #include "classlib/INIClass.h"
 #include "runtime/Event.h"
+#include "runtime/HandOver.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
 #include "tezra_protocol.h"
@@ -110,8 +111,10 @@ bool HostApp::start() {
         });
     });
 
-    // KOBLIB reads its settings when it loads, so they go first.
-    if (auto store = settings_.value(Setting::Store)) setenv("KOBLIB_STORE", store->c_str(), 1);
+    // KOBLIB reads its settings when it loads, so they go first. The store
+    // may carry a password, so it is handed over in memory; none withdraws
+    // what an earlier host of this process handed over.
+    rt::handOver("KOBLIB_STORE", settings_.value(Setting::Store));
     if (auto help = settings_.value(Setting::HelpDir)) setenv("ZUR_HELP_DIR", help->c_str(), 1);
     const std::string library =
         settings_.valueOr(Setting::Library, programFolder_ + "/../lib/" TEZRA_LIBRARY_NAME);

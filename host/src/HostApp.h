@@ -5,7 +5,8 @@
 // runtime's thread 1; what other threads report (notifications, windows
 // waiting, threads ending, a journal that fails) is handed to that thread.
 //
-// Start: the journal, the suite's settings in the environment, libtezra.so
+// Start: the journal, the suite's settings (the store handed over in memory,
+// the rest in the environment), libtezra.so
 // loaded, KVOR's globals set, TEZRA_INIT with the host's own managers, the
 // frame shown and the menu opened. Shutdown, when the frame closes: every
 // window of the suite asked to close, every started thread waited for,

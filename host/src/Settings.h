@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's settings: the [host] section of an INI file, and command-line
-// flags that override it. Values are kept as the person wrote them (UTF-8);
+// flags that override it; the store falls back on KOBLIB_STORE, since the
+// host hands KOBLIB its store itself. Values are kept as the person wrote them (UTF-8);
 // converting them for the suite is the caller's business. Not thread-safe:
 // the host reads them once, on its first thread, before anything starts.
 
@@ -69,9 +70,11 @@ class Settings {
 
   private:
     Outcome readFlags(std::span<const std::string> arguments);
+    void readEnvironment();
 
     std::map<Setting, std::string> flags_;
     std::map<Setting, std::string> file_;
+    std::optional<std::string> environmentStore_;  // KOBLIB_STORE, when set
     std::string config_;
     std::string error_;
     std::vector<std::string> problems_;

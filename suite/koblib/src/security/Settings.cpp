@@ -12,6 +12,7 @@
 #include "Names.h"
 #include "StoreLocation.h"
 #include "classlib/INIClass.h"
+#include "runtime/HandOver.h"
 #include "runtime/Text.h"
 
 namespace koblib {
@@ -88,7 +89,10 @@ Settings readSettings() {
         ini.Kill();
     }
 
-    if (auto named = environment("KOBLIB_STORE"); !named.empty()) {
+    // A host hands the store over in memory when it may carry a password.
+    if (auto handed = rt::handedOver("KOBLIB_STORE"); handed && !handed->empty()) {
+        settings.storePath = *handed;
+    } else if (auto named = environment("KOBLIB_STORE"); !named.empty()) {
         settings.storePath = named;
     } else if (!iniStore.empty()) {
         settings.storePath = iniStore;

@@ -3,7 +3,8 @@
 // Where KOBLIB keeps its store and how long it waits for a locked one. Read
 // once, when the library loads; not thread-safe (it reads the environment).
 //
-// The store is KOBLIB_STORE when set and not empty; else the key "store" of
+// The store is the one a host handed over as "KOBLIB_STORE" (rt::handOver),
+// else KOBLIB_STORE when set and not empty; else the key "store" of
 // section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini (~/.config when
 // unset), a relative path there being taken from the INI file's folder; else
 // the per-user default $XDG_DATA_HOME/tezra/koblib.sqlite (~/.local/share
