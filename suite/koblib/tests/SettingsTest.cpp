@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "Settings.h"
 #include "StoreFiles.h"
+#include "runtime/HandOver.h"
 
 namespace koblib {
 namespace {
@@ -212,6 +213,17 @@ TEST(SettingsTest, EachSettingOutOfRangeIsSaid) {
     EXPECT_NE(settings.problem.find("\nkoblib: KOBLIB_STATEMENT_TIMEOUT \"2147483647\""),
               std::string::npos)
         << settings.problem;
+}
+
+TEST(SettingsTest, AStoreHandedOverInMemoryComesBeforeKoblibStore) {
+    TemporaryFolder folder;
+    testing::Environment environment;
+    environment.set("HOME", folder / "home");
+    environment.set("KOBLIB_STORE", "/srv/env.sqlite");
+    rt::handOver("KOBLIB_STORE", "postgresql://desk:s3cret@db/kob1");
+    EXPECT_EQ(readSettings().storePath, "postgresql://desk:s3cret@db/kob1");
+    rt::handOver("KOBLIB_STORE", std::nullopt);
+    EXPECT_EQ(readSettings().storePath, "/srv/env.sqlite");
 }
 
 TEST(SettingsTest, TheXdgConfigFolderHoldsTheIniFile) {
