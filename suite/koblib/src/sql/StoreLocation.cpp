@@ -24,10 +24,11 @@ int hexValue(char c) {
 }
 
 // Percent-decoded, as libpq reads each part; none when an escape is broken
-// or stands for a NUL, which libpq refuses too.
+// or a NUL is written or stands for one, which libpq refuses too.
 std::optional<std::string> decoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') return std::nullopt;
         if (text[i] != '%') {
             out += text[i];
             continue;
@@ -199,7 +200,7 @@ std::string describeStore(const std::string& location) {
     if (!namesServer(location)) return location;
     const Reading reading = read(location);
     if (!reading.wellFormed) return "postgresql://(a malformed URI)";
-    std::string shown = "postgresql://";
+    std::string shown;
     if (!reading.user.empty()) shown += encoded(reading.user, false) + "@";
     for (std::size_t i = 0; i < reading.hosts.size(); ++i) {
         const std::string& host = reading.hosts[i];
@@ -216,7 +217,7 @@ std::string describeStore(const std::string& location) {
     if (!reading.database.empty()) shown += "/" + encoded(reading.database, true);
     if (!reading.service.empty()) shown += "?service=" + encoded(reading.service, true);
     // A password that is also a name must not show as that name either.
-    return withoutSecrets(shown, reading.passwords);
+    return "postgresql://" + withoutSecrets(shown, reading.passwords);
 }
 
 std::optional<std::string> uriProblem(const std::string& location) {
