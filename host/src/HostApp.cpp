@@ -14,8 +14,10 @@
 
 #include "EventWatch.h"
 #include "ScreenGrab.h"
+#include "SuiteName.h"
 #include "classlib/INIClass.h"
 #include "runtime/Event.h"
+#include "runtime/HandOver.h"
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
 #include "tezra_protocol.h"
@@ -109,13 +111,15 @@ bool HostApp::start() {
         });
     });
 
-    // KOBLIB reads its settings when it loads, so they go first.
-    if (auto store = settings_.value(Setting::Store)) setenv("KOBLIB_STORE", store->c_str(), 1);
+    // KOBLIB reads its settings when it loads, so they go first. The store
+    // may carry a password, so it is handed over in memory; none withdraws
+    // what an earlier host of this process handed over.
+    rt::handOver("KOBLIB_STORE", settings_.value(Setting::Store));
     if (auto help = settings_.value(Setting::HelpDir)) setenv("ZUR_HELP_DIR", help->c_str(), 1);
     const std::string library =
         settings_.valueOr(Setting::Library, programFolder_ + "/../lib/" TEZRA_LIBRARY_NAME);
     if (!suite_.open(library)) return fail(suite_.error());
-    setGlobals();
+    if (!setGlobals()) return false;
     errors_.Init(status_);
     suite_.init(&errors_, &ini_);
     initialised_ = true;
@@ -173,27 +177,44 @@ std::string HostApp::suiteText(const char* what, const std::string& utf8, std::s
     return text;
 }
 
-void HostApp::setGlobals() {
-    auto width = [this](KvorText global) {
-        const std::size_t w = suite_.textWidth(global);
-        return w ? w : kKvorNulTextCapacity;
-    };
+std::size_t HostApp::widthOf(KvorText global) const {
+    const std::size_t w = suite_.textWidth(global);
+    return w ? w : kKvorNulTextCapacity;
+}
+
+std::optional<std::string> HostApp::nameFor(KvorText global, const char* label, Setting setting,
+                                            const std::string& fallback,
+                                            const char* fallbackSource) {
+    const auto given = settings_.value(setting);
+    SuiteName name = suiteName(label, given ? settings_.sourceOf(setting) : fallbackSource,
+                               given ? *given : fallback, widthOf(global));
+    if (!name.cp1252) {
+        fail(name.refusal);
+        return std::nullopt;
+    }
+    suite_.setText(global, *name.cp1252);
+    return name.cp1252;
+}
+
+bool HostApp::setGlobals() {
     auto set = [&](KvorText global, const char* what, const std::string& utf8) {
-        suite_.setText(global, suiteText(what, utf8, width(global)));
+        suite_.setText(global, suiteText(what, utf8, widthOf(global)));
     };
-    set(KOB_APLICACION, "--application",
-        settings_.valueOr(Setting::Application, kDefaultApplication));
-    const std::string user =
-        suiteText("--user", settings_.valueOr(Setting::User, loginName()), width(KOB_USUARIO));
-    suite_.setText(KOB_USUARIO, user);
-    if (auto group = settings_.value(Setting::Group))
-        set(KOB_GRUPO, "--group", *group);
-    else if (auto stored = suite_.userGroup(user))
+    if (!nameFor(KOB_APLICACION, "application", Setting::Application, kDefaultApplication,
+                 "the default"))
+        return false;
+    const auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
+    if (!user) return false;
+    if (settings_.given(Setting::Group)) {
+        if (!nameFor(KOB_GRUPO, "group", Setting::Group, "", "")) return false;
+    } else if (auto stored = suite_.userGroup(*user)) {
         suite_.setText(KOB_GRUPO, *stored);
+    }
     if (auto boton = settings_.value(Setting::Boton)) set(GLO_BOTON, "--boton", *boton);
     if (auto hide = settings_.value(Setting::HideTree)) set(KOB_OCULTAARBOL, "--hide-tree", *hide);
     if (auto proceso = settings_.value(Setting::Proceso)) set(KOB_PROCESO, "--proceso", *proceso);
     set(KOB_CNFOPCION, "--version-text", settings_.valueOr(Setting::VersionText, TEZRA_VERSION));
+    return true;
 }
 
 void HostApp::openMenu() {

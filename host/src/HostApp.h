@@ -5,7 +5,8 @@
 // runtime's thread 1; what other threads report (notifications, windows
 // waiting, threads ending, a journal that fails) is handed to that thread.
 //
-// Start: the journal, the suite's settings in the environment, libtezra.so
+// Start: the journal, the suite's settings (the store handed over in memory,
+// the rest in the environment), libtezra.so
 // loaded, KVOR's globals set, TEZRA_INIT with the host's own managers, the
 // frame shown and the menu opened. Shutdown, when the frame closes: every
 // window of the suite asked to close, every started thread waited for,
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,7 +63,13 @@ class HostApp {
   private:
     bool fail(const std::string& message);
     std::string suiteText(const char* what, const std::string& utf8, std::size_t width) const;
-    void setGlobals();
+    std::size_t widthOf(KvorText global) const;
+    // Sets a name the suite compares from its setting, else the fallback;
+    // fails the start when the name cannot be held as it is.
+    std::optional<std::string> nameFor(KvorText global, const char* label, Setting setting,
+                                       const std::string& fallback, const char* fallbackSource);
+    // False, after saying why, when a name is refused.
+    bool setGlobals();
     void onGui(std::function<void()> work);
 
     void openMenu();

@@ -49,8 +49,8 @@ constexpr std::array kDefinitions{
     Definition{Setting::VersionText, "--version-text", "version-text", Form::Value, "TEXT",
                "KOB:CNFOPCION, shown after \" VERSION \" in the security box"},
     Definition{Setting::Store, "--store", "store", Form::Value, "PATH",
-               "security store, handed to KOBLIB as KOBLIB_STORE (default: KOBLIB's own "
-               "settings, else the per-user store)"},
+               "security store, handed to KOBLIB in memory, never through the environment "
+               "(default: KOBLIB_STORE, else KOBLIB's own settings, else the per-user store)"},
     Definition{Setting::HelpDir, "--help-dir", "help-dir", Form::Value, "DIR",
                "where help documents go, handed to ZUR as ZUR_HELP_DIR"},
     Definition{Setting::Journal, "--journal", "journal", Form::Value, "FILE",
@@ -124,6 +124,7 @@ Settings::Outcome Settings::parse(std::span<const std::string> arguments,
     file_.clear();
     problems_.clear();
     error_.clear();
+    readEnvironment();
     if (const Outcome o = readFlags(arguments); o != Outcome::Run) return o;
     if (given(Setting::Help)) return Outcome::ShowHelp;
 
@@ -157,10 +158,28 @@ Settings::Outcome Settings::parse(std::span<const std::string> arguments,
     return Outcome::Run;
 }
 
+void Settings::readEnvironment() {
+    environmentStore_.reset();
+    if (std::string store = environment("KOBLIB_STORE"); !store.empty())
+        environmentStore_ = std::move(store);
+}
+
 std::optional<std::string> Settings::value(Setting setting) const {
     if (auto it = flags_.find(setting); it != flags_.end()) return it->second;
     if (auto it = file_.find(setting); it != file_.end()) return it->second;
+    if (setting == Setting::Store) return environmentStore_;
     return std::nullopt;
+}
+
+std::string Settings::sourceOf(Setting setting) const {
+    for (const auto& d : kDefinitions) {
+        if (d.setting != setting) continue;
+        if (flags_.contains(setting)) return std::string(d.flag);
+        if (file_.contains(setting)) return std::string(d.key) + " in " + config_;
+        if (setting == Setting::Store && environmentStore_) return "KOBLIB_STORE";
+        return std::string(d.flag);
+    }
+    return {};
 }
 
 std::string Settings::valueOr(Setting setting, std::string_view fallback) const {

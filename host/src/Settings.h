@@ -1,7 +1,8 @@
 #pragma once
 
 // The host's settings: the [host] section of an INI file, and command-line
-// flags that override it. Values are kept as the person wrote them (UTF-8);
+// flags that override it; the store falls back on KOBLIB_STORE, since the
+// host hands KOBLIB its store itself. Values are kept as the person wrote them (UTF-8);
 // converting them for the suite is the caller's business. Not thread-safe:
 // the host reads them once, on its first thread, before anything starts.
 
@@ -55,6 +56,9 @@ class Settings {
     std::optional<std::string> value(Setting setting) const;
     std::string valueOr(Setting setting, std::string_view fallback) const;
     bool given(Setting setting) const { return value(setting).has_value(); }
+    // Where a given setting came from: its flag ("--user"), or its key in the
+    // file ("user in /home/ana/.config/tezra/host.ini").
+    std::string sourceOf(Setting setting) const;
     // The file that was read (or would have been, when missing).
     const std::string& configPath() const { return config_; }
 
@@ -66,9 +70,11 @@ class Settings {
 
   private:
     Outcome readFlags(std::span<const std::string> arguments);
+    void readEnvironment();
 
     std::map<Setting, std::string> flags_;
     std::map<Setting, std::string> file_;
+    std::optional<std::string> environmentStore_;  // KOBLIB_STORE, when set
     std::string config_;
     std::string error_;
     std::vector<std::string> problems_;

@@ -10,6 +10,7 @@
 #include "HostApp.h"
 #include "Settings.h"
 #include "StopSignals.h"
+#include "StorePassword.h"
 #include "classlib/INIClass.h"
 
 namespace {
@@ -46,6 +47,12 @@ int main(int argc, char** argv) {
         case Settings::Outcome::Run:
             break;
     }
+    // Read; now out of what others may see.
+    if (hideStorePasswords(argc, argv))
+        std::cerr << "tezra-host: the store's password was given in its URI; it is now hidden "
+                     "from the process list and the environment, but others may have read it "
+                     "before: keep it in a password file (PGPASSFILE, ~/.pgpass) or a service "
+                     "file (PGSERVICEFILE) instead\n";
     if (!settings.problems().empty())
         std::cerr << "tezra-host: " << settings.problems().size() << " line(s) of "
                   << settings.configPath()

@@ -8,6 +8,7 @@
 
 #include "Settings.h"
 #include "classlib/INIClass.h"
+#include "testsupport/ScopedEnvironment.h"
 #include "testsupport/TemporaryFolder.h"
 
 namespace {
@@ -178,6 +179,31 @@ TEST_F(SettingsTest, HelpIsAnsweredBeforeTheFileIsRead) {
     file("host.ini", "[host]\nnot a line\n");
     EXPECT_EQ(parse({"--user", "ana", "--help"}), Settings::Outcome::ShowHelp);
     EXPECT_TRUE(settings.problems().empty());
+}
+
+TEST_F(SettingsTest, EachValueSaysWhereItCameFrom) {
+    const std::string config = file("host.ini", "[host]\nuser=ana\ngroup=0007\n");
+    ASSERT_EQ(parse({"--group", "0009", "--store", "/srv/s.sqlite"}), Settings::Outcome::Run);
+    EXPECT_EQ(settings.sourceOf(Setting::User), "user in " + config);
+    EXPECT_EQ(settings.sourceOf(Setting::Group), "--group");
+    EXPECT_EQ(settings.sourceOf(Setting::Store), "--store");
+}
+
+TEST_F(SettingsTest, TheStoreFallsBackOnKoblibStore) {
+    testsupport::ScopedEnvironment environment;
+    environment.set("KOBLIB_STORE", "/srv/env.sqlite");
+    ASSERT_EQ(parse({}), Settings::Outcome::Run);
+    EXPECT_EQ(settings.value(Setting::Store), "/srv/env.sqlite");
+    EXPECT_EQ(settings.sourceOf(Setting::Store), "KOBLIB_STORE");
+    file("host.ini", "[host]\nstore=/srv/ini.sqlite\n");
+    ASSERT_EQ(parse({}), Settings::Outcome::Run);
+    EXPECT_EQ(settings.value(Setting::Store), "/srv/ini.sqlite");
+    ASSERT_EQ(parse({"--store", "/srv/flag.sqlite"}), Settings::Outcome::Run);
+    EXPECT_EQ(settings.value(Setting::Store), "/srv/flag.sqlite");
+    environment.unset("KOBLIB_STORE");
+    std::filesystem::remove(folder_ / "host.ini");
+    ASSERT_EQ(parse({}), Settings::Outcome::Run);
+    EXPECT_FALSE(settings.given(Setting::Store));
 }
 
 TEST(SettingsUsage, ListsEveryOptionAndEachOneParses) {

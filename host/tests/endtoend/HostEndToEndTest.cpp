@@ -3,6 +3,7 @@
 // screenshot, its messages and its exit code.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QColor>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostHome.h"
@@ -165,6 +167,101 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
                                        "\"user\":\"mu\xC3\xB1oz\""}}}),
               "")
         << journalText(lines);
+}
+
+// A user the suite cannot hold as it was given is refused before anything
+// asks the store, wherever the name came from; one that fits is used whole.
+TEST_F(HostEndToEnd, AUserNameIsNeverCutOrRewritten) {
+    const fs::path config = path("host.ini");
+    const struct {
+        std::string name;
+        bool inTheFile;
+        std::string says;  // empty: the menu opens for exactly that user
+    } cases[] = {
+        {std::string(10'000, 'u'), false, "from --user is 10000 characters long"},
+        {"\xCE\xA9mega", false,
+         "the user \"\xCE\xA9mega\" from --user has characters that Windows-1252 cannot hold"},
+        {"\xFFmega", true, "the user \"\\xFFmega\" from user in " + config.string()},
+        {std::string(256, 'u'), true, "is 256 characters long; the suite holds 255 at most"},
+        {std::string(255, 'u'), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + (c.inTheFile ? " in the file" : " by the flag"));
+        std::ofstream(config, std::ios::trunc | std::ios::binary)
+            << "[host]\n"
+            << (c.inTheFile ? "user=" + c.name + "\n" : "");
+        const fs::path journal = path("journal.jsonl");
+        fs::remove(journal);
+        std::vector<std::string> arguments{"--config",     config.string(),
+                                           "--journal",    journal.string(),
+                                           "--screenshot", path("menu.png").string()};
+        if (!c.inTheFile) arguments.insert(arguments.end(), {"--user", c.name});
+        const Outcome o = runHost(arguments);
+        const std::string lines = journalText(journalLines(journal));
+        if (c.says.empty()) {
+            EXPECT_EQ(o.exit, 0) << o.err;
+            EXPECT_NE(lines.find("\"user\":\"" + c.name + "\""), std::string::npos) << lines;
+            continue;
+        }
+        EXPECT_EQ(o.exit, 1);
+        EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        EXPECT_EQ(lines.find("O_VERIFI"), std::string::npos) << lines;
+    }
+}
+
+// A server store's password given on the command line or in KOBLIB_STORE
+// is gone from what others may read of the running host, /proc/PID/cmdline
+// and /proc/PID/environ, while KOBLIB still logs in with it.
+TEST_F(HostEndToEnd, AStorePasswordLeavesTheProcessListAndTheEnvironment) {
+    const char* server = std::getenv("KOBLIB_TEST_PG_URI");
+    if (!server || !*server) GTEST_SKIP() << "needs suite/koblib/tests/pg/start-server.sh";
+    // The role desk must give its password; the database holds no store.
+    const std::string where = std::string(server).substr(std::string(server).find('@') + 1);
+    const std::string password = "desk-secret";
+    const std::string uri = "postgresql://desk:" + password + "@" + where;
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+    } cases[] = {
+        {"--store URI", {"--store", uri}, {}},
+        {"--store=URI", {"--store=" + uri}, {}},
+        {"KOBLIB_STORE", {}, {"KOBLIB_STORE=" + uri}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path journal = path("journal.jsonl");
+        fs::remove(journal);
+        std::vector<std::string> argv{TEZRA_HOST_PROGRAM, "--journal", journal.string()};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        auto host = start(argv, std::nullopt, c.environment);
+        ASSERT_TRUE(host->started());
+        // The menu asks the store once it is up: KOBLIB has tried it then.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (testsupport::JournalReader(journal).linesOf("O_VERIFI").empty() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string proc = "/proc/" + std::to_string(host->pid());
+        const std::string cmdline = hosttest::readAll(proc + "/cmdline");
+        const std::string environ = hosttest::readAll(proc + "/environ");
+        ::kill(host->pid(), SIGTERM);
+        const Outcome o = host->finish();
+        const std::string lines = journalText(journalLines(journal));
+        ASSERT_NE(lines.find("\"entry\":\"O_VERIFI\""), std::string::npos)
+            << "the menu never asked the store\n"
+            << o.err;
+        EXPECT_NE(cmdline.find(c.arguments.empty() ? "tezra-host" : "postgresql://desk:*"),
+                  std::string::npos)
+            << cmdline;
+        EXPECT_EQ(cmdline.find(password), std::string::npos) << cmdline;
+        EXPECT_EQ(environ.find(password), std::string::npos) << environ;
+        EXPECT_NE(o.err.find("keep it in a password file (PGPASSFILE"), std::string::npos) << o.err;
+        // Logged in: the store is refused for what the database holds, not
+        // for the password, and the password shows in no message.
+        EXPECT_NE(lines.find("postgresql://desk@" + where), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("password authentication failed"), std::string::npos) << lines;
+        EXPECT_EQ((lines + o.err + o.out).find(password), std::string::npos);
+    }
 }
 
 TEST_F(HostEndToEnd, StoreThatCannotBeUsedRefusesTheMenuAndStillShutsDownCleanly) {

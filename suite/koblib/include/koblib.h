@@ -21,7 +21,8 @@
 // cut when it would be stored. Every call is synchronous on the caller's
 // thread and thread-safe.
 //
-// Settings, read when the library loads: KOBLIB_STORE (a path), or the key
+// Settings, read when the library loads: the store a host handed over in
+// memory (runtime/HandOver.h), else KOBLIB_STORE (a path), or the key
 // "store" of section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini
 // (~/.config when unset). With neither, the per-user default store
 // $XDG_DATA_HOME/tezra/koblib.sqlite is created on first use with rights that

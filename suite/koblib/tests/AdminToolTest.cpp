@@ -280,22 +280,34 @@ TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {
 }
 
 TEST(AdminToolStoreTest, AServerUriIsNeverTakenForAFileAndItsPasswordNeverShows) {
-    testsupport::TemporaryFolder folder;
-    const std::string journal = folder / "journal.jsonl";
-    const std::string uri = "postgresql://desk:s3cret@127.0.0.1:1/koblib";
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"create"}, {"list"}, {"add-group", "G"}}) {
-        SCOPED_TRACE(command.front());
-        std::vector<std::string> line = {"--store", uri, "--journal", journal};
-        line.insert(line.end(), command.begin(), command.end());
-        const auto result = runAdmin(line);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(result.err, HasSubstr("koblib: store postgresql://desk@127.0.0.1:1/koblib "));
-        EXPECT_THAT(result.err + result.out, Not(HasSubstr("s3cret")));
+    // libpq quotes a password whose escape is broken, when it is given one.
+    const struct {
+        const char* uri;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://desk:s3cret@127.0.0.1:1/koblib", "postgresql://desk@127.0.0.1:1/koblib"},
+        {"postgresql://desk:s3cret%off@127.0.0.1:1/koblib", "postgresql://(a malformed URI)"},
+        {"postgresql://desk@127.0.0.1:1/koblib?password=s3cret%off",
+         "postgresql://(a malformed URI)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        testsupport::TemporaryFolder folder;
+        const std::string journal = folder / "journal.jsonl";
+        for (const std::vector<std::string>& command :
+             {std::vector<std::string>{"create"}, {"list"}, {"add-group", "G"}}) {
+            SCOPED_TRACE(command.front());
+            std::vector<std::string> line = {"--store", c.uri, "--journal", journal};
+            line.insert(line.end(), command.begin(), command.end());
+            const auto result = runAdmin(line);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_THAT(result.err, HasSubstr("koblib: store " + std::string(c.shown) + " "));
+            EXPECT_THAT(result.err + result.out, Not(HasSubstr("s3cret")));
+        }
+        EXPECT_THAT(testing::contentsOf(journal), Not(HasSubstr("s3cret")));
+        EXPECT_FALSE(std::filesystem::exists("postgresql:"));
+        EXPECT_THAT(testing::contentsOf(journal), HasSubstr(c.shown));
     }
-    EXPECT_THAT(testing::contentsOf(journal), Not(HasSubstr("s3cret")));
-    EXPECT_FALSE(std::filesystem::exists("postgresql:"));
-    EXPECT_THAT(testing::contentsOf(journal), HasSubstr("postgresql://desk@127.0.0.1:1/koblib"));
 }
 
 TEST_F(AdminToolTest, HostileNamesStayData) {
@@ -688,6 +700,8 @@ class AdminPgTest : public AdminToolTest {
 TEST_F(AdminPgTest, ACopyToPostgresqlAndBackGivesAnIdenticalExport) {
     const auto there = admin({"copy", path_, database_->uri()});
     ASSERT_EQ(there.status, 0) << there.err;
+    // The server's URI has no password: it is shown as it was given.
+    EXPECT_THAT(there.out, HasSubstr("copied " + path_ + " to " + database_->uri()));
     const std::string back = folder_ / "back.sqlite";
     const auto home = runAdmin({"copy", database_->uri(), back});
     ASSERT_EQ(home.status, 0) << home.err;

@@ -6,6 +6,7 @@
 
 #include "PgServer.h"
 #include "PgSession.h"
+#include "Settings.h"
 #include "runtime/Text.h"
 #include "testsupport/ScopedEnvironment.h"
 
@@ -103,6 +104,12 @@ TEST(PgSessionTest, AServerThatIsNotThereFailsNamingItWithoutItsPassword) {
         << failure.reason;
     EXPECT_EQ(failure.reason.find("s3cret"), std::string::npos) << failure.reason;
     EXPECT_EQ(failure.reason.find('\n'), std::string::npos);
+
+    // The longest timeouts the settings take are worked with in an int (the
+    // sanitizers' builds say when not); a refused connection ends at once.
+    auto longest = PgSession::open(uri, {kMostTimeoutMs, kMostTimeoutMs});
+    ASSERT_FALSE(longest.ok());
+    EXPECT_EQ(longest.failure().kind, FailureKind::Unreachable);
 }
 
 // The server of start-server.sh asks the role desk for its password.
@@ -125,6 +132,44 @@ TEST(PgSessionTest, APasswordComesFromTheUriOrTheEnvironmentAndIsNeverShown) {
     testsupport::ScopedEnvironment environment;
     environment.set("PGPASSWORD", "desk-secret");
     EXPECT_TRUE(PgSession::open(asDesk(""), {}).ok());
+}
+
+// The server and libpq quote what they were given: a password that is also
+// a database's name or a statement's text, or one with a broken escape, must
+// not come back in any form.
+TEST(PgSessionTest, NoFailureCarriesAPasswordWhateverTheServerOrLibpqSays) {
+    KOBLIB_NEED_SERVER();
+    const std::string uri = serverUri();
+    // The role koblib may log in without one: the password is sent, not needed.
+    const std::string server = uri.substr(uri.find('@') + 1, uri.rfind('/') - uri.find('@'));
+    const struct {
+        const char* password;
+        const char* database;
+    } cases[] = {
+        {"50%off", "postgres"},
+        {"sesame", "sesame"},
+        {"ses%61me", "sesame"},
+        {"sesame", "ses%61me"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        auto opened = PgSession::open(
+            "postgresql://koblib:" + std::string(c.password) + "@" + server + c.database, {});
+        ASSERT_FALSE(opened.ok());
+        const std::string& reason = opened.failure().reason;
+        for (const char* secret : {"%off", "sesame", "ses%61me"})
+            EXPECT_EQ(reason.find(secret), std::string::npos) << reason;
+    }
+    testsupport::ScopedEnvironment environment;
+    environment.set("PGPASSWORD", "desk-secret");
+    auto connection = PgSession::open(asDesk(""), {});
+    ASSERT_TRUE(connection.ok()) << connection.failure().reason;
+    auto echoed = connection.value()->run("SELECT 'desk-secret'::int", {}, "asking");
+    ASSERT_FALSE(echoed.ok());
+    EXPECT_NE(echoed.failure().reason.find("invalid input syntax"), std::string::npos)
+        << echoed.failure().reason;
+    EXPECT_EQ(echoed.failure().reason.find("desk-secret"), std::string::npos)
+        << echoed.failure().reason;
 }
 
 TEST(PgSessionTest, AMalformedUriFailsWithoutQuotingIt) {

@@ -147,6 +147,38 @@ TEST_P(SecurityTest, VerifyAnswersFromTheGrantAndSetsOrClearsTheRights) {
     EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "ana"), 1);
 }
 
+// A user name as long as its field is stored and matched; one longer, or
+// bytes that are another name in Windows-1252, are never cut or read as it.
+TEST_P(SecurityTest, AUserIsMatchedWholeAndNeverCutOrRewritten) {
+    const std::string longest(255, 'u');
+    {
+        auto store = openStore();
+        ASSERT_NE(store, nullptr);
+        for (const std::string& user : {longest, std::string("?mega")}) {
+            ASSERT_TRUE(store->addUser(user, std::nullopt).ok());
+            ASSERT_TRUE(store->grant({Grantee::user(user), std::nullopt, std::nullopt}, {}).ok());
+        }
+        const auto longer = store->addUser(longest + "u", std::nullopt);
+        ASSERT_FALSE(longer.ok());
+        EXPECT_NE(longer.failure().reason.find("longer than its 255 characters; it is refused"),
+                  std::string::npos)
+            << longer.failure().reason;
+    }
+    const struct {
+        std::string user;
+        std::uint8_t answer;
+    } cases[] = {
+        {longest, 1},        {"?mega", 1},
+        {longest + "u", 0},  {longest + std::string(10'000 - 255, 'u'), 0},
+        {"\xCE\xA9mega", 0},  // the UTF-8 of "Ωmega", taken byte by byte
+        {"\xFFmega", 0},     {"\x81mega", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user.substr(0, 40) + " (" + std::to_string(c.user.size()) + " bytes)");
+        EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", c.user), c.answer);
+    }
+}
+
 TEST_P(SecurityTest, ProcedureAndControlSecurity) {
     EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA       "), "1");
     EXPECT_EQ(security_->procedureSecurity("TEZRA:TREEAPP", "TEZRA"), "1");

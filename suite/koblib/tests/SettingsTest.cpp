@@ -5,6 +5,7 @@
 #include "Environment.h"
 #include "Settings.h"
 #include "StoreFiles.h"
+#include "runtime/HandOver.h"
 
 namespace koblib {
 namespace {
@@ -140,6 +141,89 @@ TEST(SettingsTest, TheServerPoolAndTimeoutsComeFromTheEnvironmentThenTheIniFile)
         EXPECT_EQ(settings.statementTimeoutMs, k.statement);
         EXPECT_EQ(!settings.problem.empty(), k.expectProblem) << settings.problem;
     }
+}
+
+// A value out of range, one that would overflow where it is used above
+// all, is said with the setting's name and range, and the default is kept.
+TEST(SettingsTest, EveryNumberIsRangeCheckedAndOneOutOfRangeKeepsItsDefault) {
+    const struct {
+        const char* variable;
+        const char* key;
+        int Settings::*field;
+        const char* value;
+        int expected;  // the default when the value is refused
+        const char* said;
+    } cases[] = {
+        {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", &Settings::statementTimeoutMs,
+         "2147483647", kDefaultStatementTimeoutMs,
+         " is not a number of milliseconds from 0 to "
+         "3600000; keeping 5000"},
+        {"KOBLIB_CONNECT_TIMEOUT", "connect_timeout", &Settings::connectTimeoutMs, "2147483647",
+         kDefaultConnectTimeoutMs, "from 0 to 3600000; keeping 3000"},
+        {"KOBLIB_TIMEOUT", "timeout", &Settings::busyTimeoutMs, "3600001", kDefaultBusyTimeoutMs,
+         "from 0 to 3600000; keeping 2000"},
+        {"KOBLIB_TIMEOUT", "timeout", &Settings::busyTimeoutMs, "99999999999999999999",
+         kDefaultBusyTimeoutMs, "from 0 to 3600000"},
+        {"KOBLIB_POOL_SIZE", "pool_size", &Settings::poolSize, "1001", kDefaultPoolSize,
+         "is not a number of connections from 1 to 1000; keeping 4"},
+        {"KOBLIB_POOL_SIZE", "pool_size", &Settings::poolSize, "\x1b[2J", kDefaultPoolSize,
+         "\"\\x1B[2J\" is not a number"},
+        // The bounds themselves are taken.
+        {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", &Settings::statementTimeoutMs, "3600000",
+         3600000, nullptr},
+        {"KOBLIB_CONNECT_TIMEOUT", "connect_timeout", &Settings::connectTimeoutMs, "0", 0, nullptr},
+        {"KOBLIB_POOL_SIZE", "pool_size", &Settings::poolSize, "1000", 1000, nullptr},
+    };
+    for (const auto& c : cases) {
+        for (const bool inTheFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.variable) + "=" + c.value +
+                         (inTheFile ? " in the file" : ""));
+            TemporaryFolder folder;
+            testing::Environment environment;
+            environment.set("HOME", folder / "home");
+            if (inTheFile) {
+                std::filesystem::create_directories(folder.path() / "home/.config/tezra");
+                testing::writeFile(folder / "home/.config/tezra/koblib.ini",
+                                   "[koblib]\n" + std::string(c.key) + "=" + c.value + "\n");
+            } else {
+                environment.set(c.variable, c.value);
+            }
+            const Settings settings = readSettings();
+            EXPECT_EQ(settings.*c.field, c.expected);
+            if (!c.said) {
+                EXPECT_EQ(settings.problem, "");
+                continue;
+            }
+            const std::string name = inTheFile ? c.key : c.variable;
+            EXPECT_EQ(settings.problem.rfind("koblib: " + name + " ", 0), 0u) << settings.problem;
+            EXPECT_NE(settings.problem.find(c.said), std::string::npos) << settings.problem;
+            EXPECT_EQ(settings.problem.find('\x1b'), std::string::npos);
+        }
+    }
+}
+
+TEST(SettingsTest, EachSettingOutOfRangeIsSaid) {
+    TemporaryFolder folder;
+    testing::Environment environment;
+    environment.set("HOME", folder / "home");
+    environment.set("KOBLIB_CONNECT_TIMEOUT", "-1");
+    environment.set("KOBLIB_STATEMENT_TIMEOUT", "2147483647");
+    const Settings settings = readSettings();
+    EXPECT_NE(settings.problem.find("KOBLIB_CONNECT_TIMEOUT \"-1\""), std::string::npos);
+    EXPECT_NE(settings.problem.find("\nkoblib: KOBLIB_STATEMENT_TIMEOUT \"2147483647\""),
+              std::string::npos)
+        << settings.problem;
+}
+
+TEST(SettingsTest, AStoreHandedOverInMemoryComesBeforeKoblibStore) {
+    TemporaryFolder folder;
+    testing::Environment environment;
+    environment.set("HOME", folder / "home");
+    environment.set("KOBLIB_STORE", "/srv/env.sqlite");
+    rt::handOver("KOBLIB_STORE", "postgresql://desk:s3cret@db/kob1");
+    EXPECT_EQ(readSettings().storePath, "postgresql://desk:s3cret@db/kob1");
+    rt::handOver("KOBLIB_STORE", std::nullopt);
+    EXPECT_EQ(readSettings().storePath, "/srv/env.sqlite");
 }
 
 TEST(SettingsTest, TheXdgConfigFolderHoldsTheIniFile) {

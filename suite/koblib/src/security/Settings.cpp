@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Names.h"
 #include "StoreLocation.h"
 #include "classlib/INIClass.h"
+#include "runtime/HandOver.h"
+#include "runtime/Text.h"
 
 namespace koblib {
 namespace {
@@ -39,21 +42,24 @@ std::string baseFolder(const char* variable, const char* underHome) {
     return h.empty() ? "" : h + "/" + underHome;
 }
 
-std::optional<int> number(std::string_view text, int least) {
+std::optional<int> number(std::string_view text, int least, int most) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value < least)
+    if (error != std::errc{} || end != text.data() + text.size() || value < least || value > most)
         return std::nullopt;
     return value;
 }
 
 // One numeric setting: the variable, else the INI key's value, else the
-// default; a value that is not a number keeps the default and says so.
+// default; a value that is not a number in its range keeps the default and
+// says so. The ranges keep every use in an int: sums of the timeouts, and
+// milliseconds for poll, libpq and SQLite.
 struct NumberSetting {
     const char* variable;
     const char* key;
     const char* what;
     int least;
+    int most;
     int* target;
 };
 
@@ -62,11 +68,11 @@ struct NumberSetting {
 Settings readSettings() {
     Settings settings;
     const NumberSetting numbers[] = {
-        {"KOBLIB_TIMEOUT", "timeout", "a number of milliseconds", 0, &settings.busyTimeoutMs},
-        {"KOBLIB_POOL_SIZE", "pool_size", "a number of connections from 1", 1, &settings.poolSize},
-        {"KOBLIB_CONNECT_TIMEOUT", "connect_timeout", "a number of milliseconds", 0,
+        {"KOBLIB_TIMEOUT", "timeout", "milliseconds", 0, kMostTimeoutMs, &settings.busyTimeoutMs},
+        {"KOBLIB_POOL_SIZE", "pool_size", "connections", 1, kMostPoolSize, &settings.poolSize},
+        {"KOBLIB_CONNECT_TIMEOUT", "connect_timeout", "milliseconds", 0, kMostTimeoutMs,
          &settings.connectTimeoutMs},
-        {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", "a number of milliseconds", 0,
+        {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", "milliseconds", 0, kMostTimeoutMs,
          &settings.statementTimeoutMs},
     };
     std::string iniStore;
@@ -84,7 +90,10 @@ Settings readSettings() {
         ini.Kill();
     }
 
-    if (auto named = environment("KOBLIB_STORE"); !named.empty()) {
+    // A host hands the store over in memory when it may carry a password.
+    if (auto handed = rt::handedOver("KOBLIB_STORE"); handed && !handed->empty()) {
+        settings.storePath = *handed;
+    } else if (auto named = environment("KOBLIB_STORE"); !named.empty()) {
         settings.storePath = named;
     } else if (!iniStore.empty()) {
         settings.storePath = iniStore;
@@ -99,13 +108,20 @@ Settings readSettings() {
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         const auto& n = numbers[i];
         auto text = environment(n.variable);
+        // Named as the person wrote it: the variable, or the INI file's key.
+        const std::string name = text.empty() ? n.key : n.variable;
         if (text.empty()) text = iniNumbers[i];
         if (text.empty()) continue;
-        if (const auto value = number(text, n.least))
+        if (const auto value = number(text, n.least, n.most)) {
             *n.target = *value;
-        else
-            settings.problem = "koblib: " + std::string(n.key) + " \"" + text + "\" is not " +
-                               n.what + "; keeping " + std::to_string(*n.target);
+            continue;
+        }
+        if (!settings.problem.empty()) settings.problem += "\n";
+        // Quoted with its control bytes escaped: it may be anything at all.
+        settings.problem += "koblib: " + name + " " + quoted(rt::fromUtf8(text)) +
+                            " is not a number of " + n.what + " from " + std::to_string(n.least) +
+                            " to " + std::to_string(n.most) + "; keeping " +
+                            std::to_string(*n.target);
     }
     return settings;
 }

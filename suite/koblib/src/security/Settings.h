@@ -3,7 +3,8 @@
 // Where KOBLIB keeps its store and how long it waits for a locked one. Read
 // once, when the library loads; not thread-safe (it reads the environment).
 //
-// The store is KOBLIB_STORE when set and not empty; else the key "store" of
+// The store is the one a host handed over as "KOBLIB_STORE" (rt::handOver),
+// else KOBLIB_STORE when set and not empty; else the key "store" of
 // section [koblib] in $XDG_CONFIG_HOME/tezra/koblib.ini (~/.config when
 // unset), a relative path there being taken from the INI file's folder; else
 // the per-user default $XDG_DATA_HOME/tezra/koblib.sqlite (~/.local/share
@@ -13,8 +14,10 @@
 //
 // For a server store: KOBLIB_POOL_SIZE or "pool_size" connections at most,
 // KOBLIB_CONNECT_TIMEOUT or "connect_timeout" and KOBLIB_STATEMENT_TIMEOUT
-// or "statement_timeout" in milliseconds. A value that is not a number
-// keeps the default and says so in `problem`.
+// or "statement_timeout" in milliseconds. A value that is not a number, or
+// is out of its range (timeouts up to an hour, pools up to 1000
+// connections), keeps the default and says so in `problem`, a line for
+// each.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +33,8 @@ inline constexpr int kDefaultBusyTimeoutMs = 2000;
 inline constexpr int kDefaultPoolSize = 4;
 inline constexpr int kDefaultConnectTimeoutMs = 3000;
 inline constexpr int kDefaultStatementTimeoutMs = 5000;
+inline constexpr int kMostTimeoutMs = 3'600'000;
+inline constexpr int kMostPoolSize = 1000;
 
 struct Settings {
     std::string storePath;  // empty when no place could be worked out

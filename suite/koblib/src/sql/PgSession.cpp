@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <span>
 
 #include "StoreLocation.h"
 
@@ -20,8 +22,19 @@ std::string oneLine(const char* message) {
     return line;
 }
 
-Failure failureAt(FailureKind kind, const std::string& shown, const std::string& what) {
-    return {kind, "koblib: store " + shown + " " + what};
+// libpq may quote what it was given, a password too: whatever it says is
+// stripped of the store's secrets before it leaves.
+Failure failureAt(FailureKind kind, const std::string& shown, const std::string& what,
+                  std::span<const std::string> secrets) {
+    return {kind, withoutSecrets("koblib: store " + shown + " " + what, secrets)};
+}
+
+// The URI's passwords, and the one libpq takes from the environment.
+std::vector<std::string> secretsOfSession(const std::string& uri) {
+    std::vector<std::string> secrets = secretsOf(uri);
+    if (const char* password = std::getenv("PGPASSWORD"); password && *password)
+        secrets.emplace_back(password);
+    return secrets;
 }
 
 // SQLSTATE classes and codes that say what kind of failure a statement met.
@@ -36,8 +49,12 @@ FailureKind kindOf(std::string_view state) {
 
 }  // namespace
 
-PgSession::PgSession(PGconn* connection, std::string shown, int answerWaitMs)
-    : connection_(connection), shown_(std::move(shown)), answerWaitMs_(answerWaitMs) {}
+PgSession::PgSession(PGconn* connection, std::string shown, std::vector<std::string> secrets,
+                     int answerWaitMs)
+    : connection_(connection),
+      shown_(std::move(shown)),
+      secrets_(std::move(secrets)),
+      answerWaitMs_(answerWaitMs) {}
 
 PgSession::~PgSession() {
     PQfinish(connection_);
@@ -46,7 +63,9 @@ PgSession::~PgSession() {
 Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
                                                     const ServerTimeouts& timeouts) {
     const std::string shown = describeStore(uri);
-    if (const auto problem = uriProblem(uri)) return failureAt(FailureKind::Other, shown, *problem);
+    std::vector<std::string> secrets = secretsOfSession(uri);
+    if (const auto problem = uriProblem(uri))
+        return failureAt(FailureKind::Other, shown, *problem, secrets);
     // Whole seconds, at least one: zero would wait for ever.
     const int connectSeconds = std::max(1, (timeouts.connectMs + 999) / 1000);
     const int statementMs = std::max(1, timeouts.statementMs);
@@ -65,12 +84,13 @@ Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
                             "1",         nullptr};
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection)
-        return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory");
+        return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory",
+                         secrets);
     std::unique_ptr<PgSession> made(
-        new PgSession(connection, shown, statementMs + timeouts.connectMs));
+        new PgSession(connection, shown, secrets, statementMs + timeouts.connectMs));
     if (PQstatus(connection) != CONNECTION_OK)
         return failureAt(FailureKind::Unreachable, shown,
-                         "cannot be reached: " + oneLine(PQerrorMessage(connection)));
+                         "cannot be reached: " + oneLine(PQerrorMessage(connection)), secrets);
     return made;
 }
 
@@ -83,13 +103,16 @@ Failure PgSession::failureOf(const PGresult* result, std::string_view doing) con
     if (!usable() || !state)
         return failureAt(
             FailureKind::Unreachable, shown_,
-            "was lost while " + std::string(doing) + ": " + oneLine(PQerrorMessage(connection_)));
+            "was lost while " + std::string(doing) + ": " + oneLine(PQerrorMessage(connection_)),
+            secrets_);
     const FailureKind kind = kindOf(state);
     if (std::strcmp(state, "57014") == 0)
-        return failureAt(kind, shown_, "did not answer in time while " + std::string(doing));
+        return failureAt(kind, shown_, "did not answer in time while " + std::string(doing),
+                         secrets_);
     return failureAt(kind, shown_,
                      "failed while " + std::string(doing) + ": " +
-                         oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)));
+                         oneLine(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY)),
+                     secrets_);
 }
 
 Outcome<PGresult*> PgSession::answer(bool sent, std::string_view doing) {
@@ -113,7 +136,8 @@ Outcome<PGresult*> PgSession::answer(bool sent, std::string_view doing) {
         connection_ = nullptr;
         return failureAt(FailureKind::Unreachable, shown_,
                          "did not answer within " + std::to_string(answerWaitMs_) + " ms while " +
-                             std::string(doing));
+                             std::string(doing),
+                         secrets_);
     }
     PGresult* kept = nullptr;
     auto failing = [](const PGresult* r) {

@@ -6,7 +6,9 @@
 // are UTF-8 both ways (the store converts from and to Windows-1252).
 //
 // The password comes from the URI, PGPASSFILE or PGPASSWORD, as libpq reads
-// them; no message names more of the URI than describeStore shows. A server
+// them; no message names more of the URI than describeStore shows, and what
+// libpq or the server says is stripped of the passwords of the URI and of
+// PGPASSWORD. A server
 // that cannot be reached, refuses the login or does not answer within the
 // timeouts gives FailureKind::Unreachable, as does one that stops answering. Timeouts below libpq's
 // least (two seconds to connect) are raised to it; none is ever unlimited.
@@ -63,7 +65,8 @@ class PgSession final : public SqlSession {
     const std::string& shown() const { return shown_; }
 
   private:
-    PgSession(PGconn* connection, std::string shown, int answerWaitMs);
+    PgSession(PGconn* connection, std::string shown, std::vector<std::string> secrets,
+              int answerWaitMs);
     Failure failureOf(const PGresult* result, std::string_view doing) const;
     // The result of what was just sent (`sent` says whether it could be),
     // the first failing one of several. The server's own timeouts end a
@@ -75,6 +78,7 @@ class PgSession final : public SqlSession {
 
     PGconn* connection_;
     std::string shown_;
+    std::vector<std::string> secrets_;  // what no failure may carry
     int answerWaitMs_;
     std::unordered_map<std::string, std::string> prepared_;  // SQL text to statement name
 };
