@@ -186,7 +186,7 @@ TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JournalFailure,
     ::testing::Values(Cut{"WhileTheMenuOpens", "\"entry\":\"LEERSCC\"", 2, false, true},
-                      Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true, true},
+                      Cut{"WhileTheMenuIsWorked", "\"entryPoint\":\"TPOL_CONFIG\"", 3, true, true},
                       // The person closed the frame; the suite's own shutdown fails.
                       Cut{"WhileTheHostShutsDown", "\"entry\":\"ZUR_KILL\"", 1, true, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -208,7 +208,7 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
 
     // Read until the menu is being worked, then go.
     std::string read;
-    while (read.find("\"procedure\":\"TPOL_CONFIG\"") == std::string::npos) {
+    while (read.find("\"entryPoint\":\"TPOL_CONFIG\"") == std::string::npos) {
         pollfd ready[2] = {{reader, POLLIN, 0}, {host->ended(), POLLIN, 0}};
         ASSERT_GT(poll(ready, 2, kChildTimeoutMs), 0) << "nothing from the host";
         ASSERT_FALSE(ready[1].revents) << "the host ended early";

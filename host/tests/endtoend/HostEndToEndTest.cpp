@@ -92,7 +92,7 @@ TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
                                  {"QUVO_INIT", {}},
                                  {"ZUR_INIT", {}},
                                  {"XOTAB_INIT", {}},
-                                 {"START", {"\"procedure\":\"TEZRA_TREEAPP\""}},
+                                 {"START", {"\"entryPoint\":\"TEZRA_TREEAPP\""}},
                                  {"O_VERIFI", {"\"procedure\":\"Tezra:TreeApp\"", "\"answer\":1"}},
                                  {"NOTIFY", {"\"to\":1", "\"code\":1"}},
                                  {"TEZRA_KILL", {}},
@@ -136,7 +136,7 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
     EXPECT_NE(o.err.find("skipped line 4: this line is wrong"), std::string::npos) << o.err;
     const auto lines = journalLines(journal);
     EXPECT_EQ(missingInOrder(lines, {{"O_VERIFI",
-                                      {"\"procedure\":\"Tezra:TreeApp\"", "\"application\":\"DEMO ",
+                                      {"\"procedure\":\"Tezra:TreeApp\"", "\"application\":\"DEMO\"",
                                        "\"user\":\"mu\xC3\xB1oz\""}}}),
               "")
         << journalText(lines);
