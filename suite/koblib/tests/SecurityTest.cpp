@@ -214,7 +214,7 @@ TEST_P(SecurityTest, EveryCallWritesItsJournalLine) {
     security_->procedureSecurity("Tezra:TreeApp", "TEZRA       ");
     security_->controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA       ", kKobNoOption);
     security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
-    const std::string app = R"("application":"TEZRA       ")";
+    const std::string app = R"("application":"TEZRA")";
     EXPECT_THAT(
         journal.entries(),
         ElementsAre(R"("entry":"O_VERIFI","procedure":"Tezra:TreeApp",)" + app +
@@ -225,7 +225,7 @@ TEST_P(SecurityTest, EveryCallWritesItsJournalLine) {
                         R"("viewOnly":false,"failClosed":false)",
                     R"("entry":"LEERSPR","procedure":"Tezra:TreeApp",)" + app +
                         R"(,"answer":"1","failClosed":false)",
-                    R"("entry":"LEERSCC","group":"ADM ","control":"?loc:find",)"
+                    R"("entry":"LEERSCC","group":"ADM","control":"?loc:find",)"
                     R"("procedure":"Tezra:TreeApp",)" +
                         app + R"(,"option":-1,"answer":"1D","failClosed":false)",
                     R"("entry":"O_TRAERTF","procedure":"Tezra:TreeApp","module":"TEZRA",)" + app +

@@ -16,6 +16,18 @@ constexpr std::string_view kClosedProcedureSecurity = "1";
 constexpr std::string_view kClosedControlSecurity = "1 ";
 constexpr std::string_view kUnrestricted = "  ";
 
+// A change is committed only once its lines are in the journal, when there
+// is one: they are written inside its transaction, and a journal that cannot
+// take them undoes it. The journal's own failure is said by its handler.
+Failure notJournalled() {
+    return {FailureKind::Refused,
+            "koblib: the journal cannot be written, so the change is not made"};
+}
+
+bool in(rt::JournalWrite write) {
+    return write != rt::JournalWrite::Failed;
+}
+
 void setRights(const Rights& rights) {
     KVOR_SetByte(KOB_A_ADI, rights.add);
     KVOR_SetByte(KOB_A_MOD, rights.change);
@@ -271,6 +283,7 @@ Outcome<Definition> Security::definition(std::string_view procedure, std::string
 Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_view application,
                                        bool secured, const std::vector<ControlChange>& changes) {
     std::unique_lock lock(mutex_);
+    bool journalled = false;
     auto saved = ask<Done>(lock, [&](StoreBackend& store) {
         return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
             auto done = o.setProcedureSecurity(procedure, application, secured);
@@ -279,19 +292,28 @@ Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_v
                 done = o.setControl(change.group, change.control, procedure, application,
                                     change.setting);
             }
+            if (!done.ok()) return done;
+            journalled = true;
+            bool allIn = in(rt::tryJournal(
+                "KOB045",
+                {{"procedure", procedure}, {"application", application}, {"secured", secured}}));
+            for (const auto& change : changes)
+                allIn = allIn &&
+                        in(rt::tryJournal("KOB045", {{"procedure", procedure},
+                                                     {"application", application},
+                                                     {"group", change.group},
+                                                     {"control", change.control},
+                                                     {"setting", settingWord(change.setting)}}));
+            if (!allIn) return notJournalled();
             return done;
         });
     });
-    if (saved.ok()) {
-        rt::journal("KOB045",
-                    {{"procedure", procedure}, {"application", application}, {"secured", secured}});
-        for (const auto& change : changes)
-            rt::journal("KOB045", {{"procedure", procedure},
-                                   {"application", application},
-                                   {"group", change.group},
-                                   {"control", change.control},
-                                   {"setting", settingWord(change.setting)}});
-    }
+    // Its lines are in, but the commit did not keep it.
+    if (journalled && !saved.ok())
+        rt::journal("KOB045", {{"procedure", procedure},
+                               {"application", application},
+                               {"saved", false},
+                               {"problem", rt::fromUtf8(saved.failure().reason)}});
     return saved;
 }
 
@@ -308,19 +330,28 @@ Outcome<Done> Security::setCompanyAccess(std::string_view user,
                                          const std::vector<std::pair<std::string, bool>>& access) {
     std::unique_lock lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
+    bool journalled = false;
     auto saved = ask<Done>(lock, [&](StoreBackend& store) {
         return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
-            Outcome<Done> done = Done{};
             for (const auto& [company, allowed] : access) {
-                done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
-                if (!done.ok()) break;
+                auto done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
+                if (!done.ok()) return done;
             }
-            return done;
+            journalled = true;
+            bool allIn = true;
+            for (const auto& [company, allowed] : access)
+                allIn = allIn && in(rt::tryJournal(
+                                     "KOB070",
+                                     {{"user", user}, {"company", company}, {"allowed", allowed}}));
+            if (!allIn) return notJournalled();
+            return Done{};
         });
     });
-    if (saved.ok())
-        for (const auto& [company, allowed] : access)
-            rt::journal("KOB070", {{"user", user}, {"company", company}, {"allowed", allowed}});
+    // Its lines are in, but the commit did not keep it.
+    if (journalled && !saved.ok())
+        rt::journal(
+            "KOB070",
+            {{"user", user}, {"saved", false}, {"problem", rt::fromUtf8(saved.failure().reason)}});
     return saved;
 }
 
