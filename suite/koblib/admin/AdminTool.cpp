@@ -410,7 +410,7 @@ std::string AdminTool::help() {
            "KOBLIB_TIMEOUT (milliseconds) says how long to wait for a store another program\n"
            "is changing; KOBLIB_CONNECT_TIMEOUT and KOBLIB_STATEMENT_TIMEOUT how long to\n"
            "wait for a server. With --journal, every change is written to FILE, the audit journal\n"
-           "the host writes.\n"
+           "the host writes, before it is committed; a change FILE cannot take is not made.\n"
            "\n"
            "Names are taken as given and may hold any character Windows-1252 can; procedure\n"
            "and control names match without regard to case. A name longer than its field\n"
