@@ -2,13 +2,15 @@
 // the full disk (SIGXFSZ ignored, so a write past it fails as ENOSPC would,
 // with no mount needed); it holds for the whole process, so the desk runs in
 // a child of its own and hands back its journal and what it said through
-// pipes, which no size limit reaches.
+// pipes, which no size limit reaches (the journal's a named one, as the
+// journal opens no link, which /dev/fd/N is).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,11 +79,10 @@ class DiskFull : public MenuOverStore, public ::testing::WithParamInterface<rlim
     // The desk, in the child: opens the menu, fills the disk under it, works
     // it, frees the disk and works it again. Writes one line per round of
     // questions to `report`; its journal and standard error go to the others.
-    void runDesk(int journal, int errors, int report) {
+    void runDesk(const std::string& journal, int errors, int report) {
         load(storePath());
         rt::closeJournal();
-        if (!rt::openJournal("/dev/fd/" + std::to_string(journal)) || ::dup2(errors, 2) < 0)
-            ::_exit(3);
+        if (!rt::openJournal(journal) || ::dup2(errors, 2) < 0) ::_exit(3);
         std::ostringstream answered;
         ::signal(SIGXFSZ, SIG_IGN);
         backend_.then([&](rt::HeadlessUser& u) {
@@ -114,18 +115,24 @@ class DiskFull : public MenuOverStore, public ::testing::WithParamInterface<rlim
 
 Desk DiskFull::runDeskInChild() {
     Desk desk;
-    int journal[2], errors[2], report[2];
-    if (::pipe(journal) != 0 || ::pipe(errors) != 0 || ::pipe(report) != 0) return desk;
+    const std::string fifo = (home_.path() / "journal.fifo").string();
+    int errors[2], report[2];
+    if (::mkfifo(fifo.c_str(), 0600) != 0 || ::pipe(errors) != 0 || ::pipe(report) != 0)
+        return desk;
+    // Open to read before the desk opens it to write, which would fail
+    // without a reader; it reads as ended only once the desk has closed it.
+    const int journal = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (journal < 0 || ::fcntl(journal, F_SETFL, 0) != 0) return desk;
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) return desk;
     if (child == 0) {
-        for (int fd : {journal[0], errors[0], report[0]}) ::close(fd);
-        runDesk(journal[1], errors[1], report[1]);
+        for (int fd : {journal, errors[0], report[0]}) ::close(fd);
+        runDesk(fifo, errors[1], report[1]);
     }
-    for (int fd : {journal[1], errors[1], report[1]}) ::close(fd);
+    for (int fd : {errors[1], report[1]}) ::close(fd);
     const bool read =
-        readAll({{journal[0], &desk.journal}, {errors[0], &desk.said}, {report[0], &desk.reported}},
+        readAll({{journal, &desk.journal}, {errors[0], &desk.said}, {report[0], &desk.reported}},
                 std::chrono::steady_clock::now() + std::chrono::seconds(60));
     if (!read) ::kill(child, SIGKILL);
     int status = 0;

@@ -131,7 +131,7 @@ TEST_F(MenuFaults, AThreadThatCannotStartHidesNothingTellsNobodyAndIsNotReported
 
     const auto starts = journalLines("START");
     ASSERT_EQ(starts.size(), 2u);
-    EXPECT_NE(starts[1].find("\"procedure\":\"TPOL_CONFIG\""), std::string::npos) << starts[1];
+    EXPECT_NE(starts[1].find("\"entryPoint\":\"TPOL_CONFIG\""), std::string::npos) << starts[1];
     EXPECT_EQ(starts[1].find("\"started\":0}"), std::string::npos) << starts[1];
     const auto notes = notifications();
     ASSERT_EQ(notes.size(), 1u);

@@ -98,7 +98,10 @@ bool HostApp::start() {
     std::signal(SIGPIPE, SIG_IGN);
     if (auto journal = settings_.value(Setting::Journal); journal && !rt::openJournal(*journal))
         return fail("cannot open the journal " + *journal +
-                    " (does its folder exist, and may it be written?)");
+                    " (does its folder exist, may it be written, and is it not a link?)");
+    // The suite user is added once the settings have settled it.
+    journalContext_ = rt::processJournalContext();
+    rt::setJournalContext(journalContext_);
     rt::setJournalFailureHandler([this](const std::string& reason) {
         // Said and kept at once, on the thread whose write failed: a write
         // of the shutdown itself may fail after the event loop's last turn.
@@ -205,6 +208,8 @@ bool HostApp::setGlobals() {
         return false;
     const auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
     if (!user) return false;
+    journalContext_.suiteUser = *user;
+    rt::setJournalContext(journalContext_);
     if (settings_.given(Setting::Group)) {
         if (!nameFor(KOB_GRUPO, "group", Setting::Group, "", "")) return false;
     } else if (auto stored = suite_.userGroup(*user)) {
@@ -219,7 +224,7 @@ bool HostApp::setGlobals() {
 
 void HostApp::openMenu() {
     if (closing_) return;
-    const rt::ThreadNumber thread = rt::startThread(suite_.treeApp(), kMenuStack, "TEZRA_TREEAPP");
+    const rt::ThreadNumber thread = rt::startThread(suite_.menu(), kMenuStack, "TEZRA_TREEAPP");
     if (thread == 0) {
         std::cerr << "tezra-host: the menu's thread could not be started" << std::endl;
         frame_->say(QStringLiteral("No se pudo iniciar el menú"));

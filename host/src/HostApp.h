@@ -31,6 +31,7 @@
 #include "classlib/ErrorClass.h"
 #include "classlib/ErrorStatusClass.h"
 #include "qt/QtBackend.h"
+#include "runtime/JournalContext.h"
 #include "runtime/Thread.h"
 
 class EventWatch;
@@ -112,6 +113,7 @@ class HostApp {
 
     bool closing_ = false;
     std::atomic<bool> journalFailed_ = false;  // set by whichever thread's write failed
+    rt::JournalContext journalContext_;        // who and where, on every line
     std::thread waiter_;
     EventWatch* boxCloser_ = nullptr;
 };

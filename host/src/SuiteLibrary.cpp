@@ -5,6 +5,14 @@
 #include "runtime/Journal.h"
 #include "runtime/Text.h"
 
+namespace {
+
+// The open library whose menu runMenu() runs: a thread starts a plain
+// function. Set before any menu thread starts, cleared once they have ended.
+const SuiteLibrary* menuLibrary = nullptr;
+
+}  // namespace
+
 SuiteLibrary::~SuiteLibrary() {
     close();
 }
@@ -30,7 +38,8 @@ bool SuiteLibrary::open(const std::string& path) {
     }
     if (!resolve(init_, "TEZRA_INIT") || !resolve(kill_, "TEZRA_KILL") ||
         !resolve(treeApp_, "TEZRA_TREEAPP") || !resolve(textWidth_, "KVOR_TextWidth") ||
-        !resolve(setText_, "KVOR_SetText") ||
+        !resolve(setText_, "KVOR_SetText") || !resolve(getText_, "KVOR_GetText") ||
+        !resolve(getByte_, "KVOR_GetByte") ||
         !resolve(setWindowRequest_, "KVOR_SetQvariaWindowRequest")) {
         const std::string missing = error_;
         close();
@@ -40,7 +49,21 @@ bool SuiteLibrary::open(const std::string& path) {
     // Optional: an older KOBLIB has no such call, and then the group comes
     // from the settings alone.
     userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
+    menuLibrary = this;
     return true;
+}
+
+rt::Procedure SuiteLibrary::menu() const {
+    return handle_ && menuLibrary == this ? &SuiteLibrary::runMenu : nullptr;
+}
+
+void SuiteLibrary::runMenu() {
+    const SuiteLibrary& suite = *menuLibrary;
+    suite.treeApp_();
+    char proceso[kKvorNulTextCapacity];
+    const std::size_t size = suite.getText_(KOB_PROCESO, proceso, sizeof proceso);
+    rt::journal("TEZRA_TREEAPP", {{"response", suite.getByte_(GlobalResponse)},
+                                  {"proceso", std::string_view(proceso, size)}});
 }
 
 void SuiteLibrary::init(ErrorClass* errors, INIClass* ini) {
@@ -83,6 +106,9 @@ bool SuiteLibrary::close() {
     setText_ = nullptr;
     setWindowRequest_ = nullptr;
     userGroup_ = nullptr;
+    getByte_ = nullptr;
+    getText_ = nullptr;
+    if (menuLibrary == this) menuLibrary = nullptr;
     if (!closed) {
         const char* why = dlerror();
         error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");

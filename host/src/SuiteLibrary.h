@@ -38,8 +38,12 @@ class SuiteLibrary {
     // Each writes its journal line, then calls the entry point.
     void init(ErrorClass* errors, INIClass* ini);
     void kill();
-    // TEZRA_TREEAPP, to start on a thread of its own.
-    rt::Procedure treeApp() const { return treeApp_; }
+    // TEZRA_TREEAPP followed by the menu's end in the journal, with the
+    // answer it left in GlobalResponse and the KOB:PROCESO it leaves, read on
+    // its own thread: the module writes no line of its own. To start on a
+    // thread of its own; one library at a time may hand it out, and it must
+    // stay open until the threads have ended.
+    rt::Procedure menu() const;
 
     // KVOR's globals. Texts are Windows-1252.
     std::size_t textWidth(KvorText global) const;
@@ -67,4 +71,8 @@ class SuiteLibrary {
     void (*setText_)(int, const char*, std::size_t) = nullptr;
     void (*setWindowRequest_)(std::int32_t) = nullptr;
     KobAnswer (*userGroup_)(KobText) = nullptr;
+    std::uint8_t (*getByte_)(int) = nullptr;
+    std::size_t (*getText_)(int, char*, std::size_t) = nullptr;
+
+    static void runMenu();
 };

@@ -21,11 +21,12 @@ std::string kvorBeside(const std::string& library) {
 TEST(SuiteLibraryTest, ReachesKvorThroughTheLibraryAndUnloadsEverything) {
     SuiteLibrary suite;
     ASSERT_TRUE(suite.open(TEZRA_LIBRARY)) << suite.error();
-    EXPECT_NE(suite.treeApp(), nullptr);
+    EXPECT_NE(suite.menu(), nullptr);
     EXPECT_EQ(suite.textWidth(KOB_APLICACION), 12u);
     EXPECT_EQ(suite.textWidth(KOB_USUARIO), 0u);  // NUL-terminated
     EXPECT_TRUE(loaded(kvorBeside(TEZRA_LIBRARY).c_str()));
     EXPECT_TRUE(suite.close()) << suite.error();
+    EXPECT_EQ(suite.menu(), nullptr);
     EXPECT_FALSE(loaded(TEZRA_LIBRARY));
     EXPECT_FALSE(loaded(kvorBeside(TEZRA_LIBRARY).c_str()));
 }

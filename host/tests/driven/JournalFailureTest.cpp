@@ -94,17 +94,22 @@ std::vector<std::string> securityAnswers(const std::vector<std::string>& lines) 
     return answers;
 }
 
-// A line without its time, to compare one run's journal with another's.
-std::string untimed(const std::string& line) {
-    const auto time = line.find("\"time\":\"");
-    if (time == std::string::npos) return line;
-    const auto end = line.find("\",", time + 8);
-    return end == std::string::npos ? line : line.substr(0, time) + line.substr(end + 2);
+// A line without what differs from run to run (its time, process and
+// session), to compare one run's journal with another's.
+std::string comparable(std::string line) {
+    for (const char* key : {"\"time\":", "\"pid\":", "\"session\":"}) {
+        const auto at = line.find(key);
+        // None of these values holds a comma.
+        if (const auto end = line.find(',', at);
+            at != std::string::npos && end != std::string::npos)
+            line.erase(at, end + 1 - at);
+    }
+    return line;
 }
 
 bool sameLines(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto& x, const auto& y) { return untimed(x) == untimed(y); });
+                      [](const auto& x, const auto& y) { return comparable(x) == comparable(y); });
 }
 
 TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
@@ -186,7 +191,7 @@ TEST_P(JournalFailure, TheHostSaysWhyAndStopsWithWholeLinesAndTheSameAnswers) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, JournalFailure,
     ::testing::Values(Cut{"WhileTheMenuOpens", "\"entry\":\"LEERSCC\"", 2, false, true},
-                      Cut{"WhileTheMenuIsWorked", "\"procedure\":\"TPOL_CONFIG\"", 3, true, true},
+                      Cut{"WhileTheMenuIsWorked", "\"entryPoint\":\"TPOL_CONFIG\"", 3, true, true},
                       // The person closed the frame; the suite's own shutdown fails.
                       Cut{"WhileTheHostShutsDown", "\"entry\":\"ZUR_KILL\"", 1, true, false}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -208,7 +213,7 @@ TEST_F(JournalPipe, AReaderThatGoesAwayWhileTheMenuIsWorkedStopsTheHostCleanly) 
 
     // Read until the menu is being worked, then go.
     std::string read;
-    while (read.find("\"procedure\":\"TPOL_CONFIG\"") == std::string::npos) {
+    while (read.find("\"entryPoint\":\"TPOL_CONFIG\"") == std::string::npos) {
         pollfd ready[2] = {{reader, POLLIN, 0}, {host->ended(), POLLIN, 0}};
         ASSERT_GT(poll(ready, 2, kChildTimeoutMs), 0) << "nothing from the host";
         ASSERT_FALSE(ready[1].revents) << "the host ended early";

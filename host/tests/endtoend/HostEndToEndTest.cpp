@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,7 +97,7 @@ TEST_F(HostEndToEnd, OpensTheMenuJournalsTheChainsAndSavesWhatIsOnScreen) {
                                  {"QUVO_INIT", {}},
                                  {"ZUR_INIT", {}},
                                  {"XOTAB_INIT", {}},
-                                 {"START", {"\"procedure\":\"TEZRA_TREEAPP\""}},
+                                 {"START", {"\"entryPoint\":\"TEZRA_TREEAPP\""}},
                                  {"O_VERIFI", {"\"procedure\":\"Tezra:TreeApp\"", "\"answer\":1"}},
                                  {"NOTIFY", {"\"to\":1", "\"code\":1"}},
                                  {"TEZRA_KILL", {}},
@@ -153,6 +155,65 @@ TEST_F(HostEndToEnd, AScreenshotNeverWritesThroughALinkAndSaysWhyItCannotBeSaved
         << refused.err;
 }
 
+// The raw JSON value of a field of a journal line; empty when it has none.
+std::string field(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const auto at = line.find(key);
+    if (at == std::string::npos) return {};
+    const auto from = at + key.size();
+    const auto to =
+        line[from] == '"' ? line.find('"', from + 1) + 1 : line.find_first_of(",}", from);
+    return line.substr(from, to - from);
+}
+
+// Two hosts of two suite users at once, writing one journal: every line says
+// which run, process and user it is of, and each run journals its menu's end
+// with what the menu left, after the menu's start and before the suite's end.
+TEST_F(HostEndToEnd, TwoHostsWritingOneJournalAreToldApartAndEachJournalsItsMenusEnd) {
+    const std::string store = path("store.sqlite").string();
+    fillStore(store);
+    admin(store, {"add-user", "bea"});
+    admin(store, {"grant", "user:bea", "TEZRA", "Tezra:TreeApp", "run"});
+    const fs::path journal = path("journal.jsonl");
+    auto host = [&](const char* user) {
+        return start({TEZRA_HOST_PROGRAM, "--store", store, "--user", user, "--journal",
+                      journal.string(), "--screenshot", path(user).string() + ".png"});
+    };
+    const auto ana = host("ana");
+    const auto bea = host("bea");
+    const std::map<std::string, std::string> userOf = {{std::to_string(ana->pid()), "\"ana\""},
+                                                       {std::to_string(bea->pid()), "\"bea\""}};
+    const Outcome anaDone = ana->finish(), beaDone = bea->finish();
+    ASSERT_EQ(anaDone.exit, 0) << anaDone.err;
+    ASSERT_EQ(beaDone.exit, 0) << beaDone.err;
+
+    const auto lines = journalLines(journal);
+    std::map<std::string, std::set<std::string>> sessionsOf;
+    std::map<std::string, std::vector<std::string>> linesOf;
+    for (const auto& line : lines) {
+        const std::string pid = field(line, "pid");
+        ASSERT_EQ(userOf.count(pid), 1u) << line;
+        EXPECT_EQ(field(line, "suiteUser"), userOf.at(pid)) << line;
+        EXPECT_NE(field(line, "machine"), "\"\"") << line;
+        EXPECT_NE(field(line, "osUser"), "\"\"") << line;
+        EXPECT_EQ(field(line, "session").size(), 34u) << line;
+        sessionsOf[pid].insert(field(line, "session"));
+        linesOf[pid].push_back(line);
+    }
+    ASSERT_EQ(sessionsOf.size(), 2u) << journalText(lines);
+    EXPECT_EQ(sessionsOf.begin()->second.size(), 1u);
+    EXPECT_EQ(sessionsOf.rbegin()->second.size(), 1u);
+    EXPECT_NE(*sessionsOf.begin()->second.begin(), *sessionsOf.rbegin()->second.begin());
+    for (const auto& [pid, own] : linesOf)
+        EXPECT_EQ(missingInOrder(
+                      own, {{"START", {"\"entryPoint\":\"TEZRA_TREEAPP\""}},
+                            {"O_VERIFI", {"\"answer\":1", "\"user\":" + userOf.at(pid)}},
+                            {"TEZRA_TREEAPP", {"\"response\":2", "\"proceso\":\"Tezra:TreeApp\""}},
+                            {"TEZRA_KILL", {}}}),
+                  "")
+            << journalText(own);
+}
+
 TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
     const fs::path config = path("host.ini");
     std::ofstream(config) << "[host]\napplication=DEMO\nuser=ana\nthis line is wrong\n";
@@ -163,8 +224,8 @@ TEST_F(HostEndToEnd, SettingsFileAndFlagsReachTheSuiteInItsCharacterSet) {
     EXPECT_NE(o.err.find("skipped line 4: this line is wrong"), std::string::npos) << o.err;
     const auto lines = journalLines(journal);
     EXPECT_EQ(missingInOrder(lines, {{"O_VERIFI",
-                                      {"\"procedure\":\"Tezra:TreeApp\"", "\"application\":\"DEMO ",
-                                       "\"user\":\"mu\xC3\xB1oz\""}}}),
+                                      {"\"procedure\":\"Tezra:TreeApp\"",
+                                       "\"application\":\"DEMO\"", "\"user\":\"mu\xC3\xB1oz\""}}}),
               "")
         << journalText(lines);
 }

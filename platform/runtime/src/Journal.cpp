@@ -1,12 +1,14 @@
 #include "runtime/Journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "runtime/Text.h"
@@ -21,6 +23,7 @@ struct JournalState {
     std::string path;
     bool failed = false;
     std::function<void(const std::string&)> onFailure;
+    std::shared_ptr<const JournalContext> context;  // replaced whole, never changed
 };
 
 JournalState& state() {
@@ -68,6 +71,56 @@ bool writeLine(int fd, const std::string& line) {
     return true;
 }
 
+// The journal is appended to and never replaced, so a link planted at its
+// path is refused rather than followed. Not blocking to open, so that a pipe
+// nobody reads fails here instead of holding the caller.
+int openAppending(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    // Made here, it lists every user's rights: its owner's alone, whatever
+    // the umask (which can only take bits away from the 0600 asked for).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (const int made = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600); made >= 0) {
+            ::fchmod(made, 0600);
+            return made;
+        }
+        if (errno != EEXIST) return -1;
+        if (const int existing = ::open(path.c_str(), kFlags); existing >= 0 || errno != ENOENT)
+            return existing;
+        // Removed between the two opens: make it again.
+    }
+    return -1;
+}
+
+void addText(std::string& line, std::string_view name, std::string_view cp1252) {
+    line += ',' + jsonQuote(toUtf8(name)) + ':' + jsonQuote(toUtf8(rtrim(cp1252)));
+}
+
+std::string lineOf(std::string_view entry, std::initializer_list<JournalField> fields,
+                   const JournalContext* context) {
+    std::string line = "{\"time\":" + jsonQuote(timestamp()) +
+                       ",\"thread\":" + std::to_string(currentThread()) +
+                       ",\"pid\":" + std::to_string(::getpid());
+    if (context) {
+        addText(line, "session", context->session);
+        addText(line, "machine", context->machine);
+        addText(line, "osUser", context->osUser);
+        addText(line, "suiteUser", context->suiteUser);
+    }
+    line += ",\"entry\":" + jsonQuote(toUtf8(entry));
+    for (const auto& f : fields) {
+        if (const auto* text = std::get_if<std::string>(&f.value)) {
+            addText(line, f.name, *text);
+            continue;
+        }
+        line += ',' + jsonQuote(toUtf8(f.name)) + ':';
+        if (const auto* number = std::get_if<std::int64_t>(&f.value))
+            line += std::to_string(*number);
+        else
+            line += std::get<bool>(f.value) ? "true" : "false";
+    }
+    return line + "}\n";
+}
+
 }  // namespace
 
 std::string jsonQuote(std::string_view utf8) {
@@ -108,9 +161,8 @@ bool openJournal(const std::string& path) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     if (s.fd >= 0) ::close(s.fd);
-    // Not blocking to open, so that a pipe nobody reads fails here instead
-    // of holding the caller; blocking to write, as a file is.
-    s.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    s.fd = openAppending(path);
+    // Blocking to write, as a file is.
     if (s.fd >= 0) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
     s.path = path;
     s.failed = false;
@@ -136,38 +188,40 @@ void setJournalFailureHandler(std::function<void(const std::string&)> handler) {
     s.onFailure = std::move(handler);
 }
 
-void journal(std::string_view entry, std::initializer_list<JournalField> fields) {
+void setJournalContext(JournalContext context) {
     auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.context = std::make_shared<const JournalContext>(std::move(context));
+}
+
+void journal(std::string_view entry, std::initializer_list<JournalField> fields) {
+    tryJournal(entry, fields);
+}
+
+JournalWrite tryJournal(std::string_view entry, std::initializer_list<JournalField> fields) {
+    auto& s = state();
+    std::shared_ptr<const JournalContext> context;
     {
         std::lock_guard lock(s.mutex);
-        if (s.fd < 0 || s.failed) return;
+        if (s.fd < 0) return JournalWrite::Off;
+        if (s.failed) return JournalWrite::Failed;
+        context = s.context;
     }
-    std::string line = "{\"time\":" + jsonQuote(timestamp()) +
-                       ",\"thread\":" + std::to_string(currentThread()) +
-                       ",\"entry\":" + jsonQuote(toUtf8(entry));
-    for (const auto& f : fields) {
-        line += ',' + jsonQuote(toUtf8(f.name)) + ':';
-        if (const auto* text = std::get_if<std::string>(&f.value))
-            line += jsonQuote(toUtf8(*text));
-        else if (const auto* number = std::get_if<std::int64_t>(&f.value))
-            line += std::to_string(*number);
-        else
-            line += std::get<bool>(f.value) ? "true" : "false";
-    }
-    line += "}\n";
+    const std::string line = lineOf(entry, fields, context.get());
 
     std::function<void(const std::string&)> report;
     std::string reason;
     {
         std::lock_guard lock(s.mutex);
-        if (s.fd < 0 || s.failed) return;
-        if (!writeLine(s.fd, line)) {
-            s.failed = true;
-            reason = "the journal " + s.path + " can no longer be written";
-            report = s.onFailure;
-        }
+        if (s.fd < 0) return JournalWrite::Off;
+        if (s.failed) return JournalWrite::Failed;
+        if (writeLine(s.fd, line)) return JournalWrite::Written;
+        s.failed = true;
+        reason = "the journal " + s.path + " can no longer be written";
+        report = s.onFailure;
     }
     if (report) report(reason);
+    return JournalWrite::Failed;
 }
 
 }  // namespace rt

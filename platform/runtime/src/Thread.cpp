@@ -122,7 +122,7 @@ ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
     }
     const std::string argument = request->argument;
     auto report = [&](ThreadNumber number) {
-        journal("START", {{"procedure", name},
+        journal("START", {{"entryPoint", name},
                           {"stack", static_cast<std::uint64_t>(stackSize)},
                           {"argument", argument},
                           {"started", number}});

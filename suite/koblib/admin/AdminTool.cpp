@@ -10,7 +10,9 @@
 #include <optional>
 #include <sstream>
 
+#include "AdminJournal.h"
 #include "ExportFile.h"
+#include "JournalledStore.h"
 #include "Names.h"
 #include "PgStore.h"
 #include "Settings.h"
@@ -30,6 +32,7 @@ struct Call {
     std::string storePath;          // UTF-8
     std::vector<std::string> args;
     std::ostream& out;
+    AdminJournal& journal;  // for a store the command opens itself
 };
 
 // What a command did, for the person, or why it did nothing.
@@ -198,8 +201,9 @@ Said copyStores(Call& call) {
     }
     auto target = openStore(to, settings);
     if (!target.ok()) return target.failure();
+    JournalledStore journalled(*target.value(), call.journal);
     // Checked inside the change, which no other change interleaves with.
-    return said(target.value()->transaction([&](StoreOperations& store) -> Outcome<Done> {
+    return said(journalled.transaction([&](StoreOperations& store) -> Outcome<Done> {
         const auto held = store.contents();
         if (!held.ok()) return held.failure();
         if (!isEmpty(held.value()))
@@ -425,7 +429,7 @@ std::string AdminTool::help() {
            "KOBLIB_TIMEOUT (milliseconds) says how long to wait for a store another program\n"
            "is changing; KOBLIB_CONNECT_TIMEOUT and KOBLIB_STATEMENT_TIMEOUT how long to\n"
            "wait for a server. With --journal, every change is written to FILE, the audit journal\n"
-           "the host writes.\n"
+           "the host writes, before it is committed; a change FILE cannot take is not made.\n"
            "\n"
            "Names are taken as given and may hold any character Windows-1252 can; procedure\n"
            "and control names match without regard to case. A name longer than its field\n"
@@ -439,7 +443,8 @@ std::string AdminTool::help() {
         std::istringstream lines(c.description);
         for (std::string line; std::getline(lines, line);) out << "      " << line << "\n";
     }
-    out << "\nExit status: 0 done, 1 refused or the store could not be used, 2 wrong usage.\n";
+    out << "\nExit status: 0 done, 1 refused or the store could not be used, 2 wrong usage,\n"
+           "3 the journal could not be written (a change is then not made).\n";
     return out.str();
 }
 
@@ -508,54 +513,62 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         return kFailed;
     }
     bool journalFailed = false;
+    std::string journalProblem;
     if (journalPath) {
         if (!rt::openJournal(*journalPath)) {
             err_ << "koblib-admin: cannot open the journal " << *journalPath << "\n";
             return kFailed;
         }
+        // The tool is its own suite user: the one the host takes for this
+        // person when it is given no name.
+        auto context = rt::processJournalContext();
+        context.suiteUser = context.osUser;
+        rt::setJournalContext(std::move(context));
         // Called on this thread, by the write that failed.
         rt::setJournalFailureHandler([&](const std::string& reason) {
             journalFailed = true;
-            err_ << "koblib-admin: " << reason << "; what this command did is not in it\n";
+            journalProblem = reason;
         });
     }
+    AdminJournal journal(command->name, joined(args), rt::fromUtf8(describeStore(path)),
+                         journalPath.value_or(""));
     auto finish = [&](int code) {
         if (journalPath) {
             rt::closeJournal();
             rt::setJournalFailureHandler(nullptr);
         }
-        return journalFailed && code == kDone ? kFailed : code;
-    };
-    auto record = [&](bool done, const std::string& problem) {
-        if (!command->changes && done) return;
-        rt::journal("koblib-admin", {{"command", command->name},
-                                     {"arguments", joined(args)},
-                                     {"store", rt::fromUtf8(describeStore(path))},
-                                     {"done", done},
-                                     {"problem", rt::fromUtf8(problem)}});
+        if (!journalFailed || journal.stoppedChange()) return code;
+        err_ << "koblib-admin: " << journalProblem << "; what this command did is not in it\n";
+        return code == kDone ? kNotJournalled : code;
     };
 
     std::unique_ptr<StoreBackend> store;
+    std::optional<JournalledStore> journalled;
     if (name != "create" && name != "copy") {
         auto opened = openStore(path, settings);
         if (!opened.ok()) {
-            err_ << explained(opened.failure()) << "\n";
-            record(false, opened.failure().reason);
+            err_ << explained(opened.failure()) << "
+";
+            journal.notDone(opened.failure().reason);
             return finish(kFailed);
         }
         store = std::move(opened.value());
+        journalled.emplace(*store, journal);
     }
-    Call call{store.get(), path, args, out_};
-    const Said result = command->run(call);
+    Call call{journalled ? &*journalled : nullptr, path, args, out_, journal};
+    // A store made is no transaction of a store: its line goes in first.
+    const Outcome<Done> made = name == "create" ? journal.beforeCommit() : Done{};
+    const Said result = made.ok() ? command->run(call) : Said(made.failure());
     if (!result.ok()) {
         std::string reason = explained(result.failure());
         if (command->changes) reason += "; nothing was changed";
         err_ << reason << "\n";
-        record(false, result.failure().reason);
-        return finish(kFailed);
+        journal.notDone(result.failure().reason);
+        return finish(journal.stoppedChange() ? kNotJournalled : kFailed);
     }
+    // A change that went by no transaction of the tool's is journalled now.
+    if (command->changes && !journal.written()) journal.beforeCommit();
     if (!result.value().empty()) out_ << "koblib-admin: " << result.value() << "\n";
-    record(true, "");
     return finish(kDone);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,15 +237,63 @@ TEST_F(AdminToolTest, EveryChangeIsJournaledAndListingIsNot) {
                 R"(,"done":false,"problem":"koblib: the group \"GRUPO\" is longer than its 4 characters; it is refused, not cut")"));
 }
 
-// A change made while the journal cannot be written is kept, and said so.
-TEST_F(AdminToolTest, AJournalThatCannotBeWrittenIsAFailure) {
-    const auto result = admin({"--journal", "/dev/full", "add-group", "G"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(result.err, HasSubstr("the journal /dev/full can no longer be written; what this "
-                                      "command did is not in it"));
-    EXPECT_THAT(listed(), HasSubstr("group \"G\""));
+// With a journal that cannot take its line, a change is not made, whether
+// it is a change of the store, a whole import, a copy into another store or
+// a store made; the tool says why and exits 3.
+TEST_F(AdminToolTest, AChangeTheJournalCannotHoldIsNotMade) {
+    must({"add-group", "G"});
+    const std::string before = listed();
+    const std::string exported = folder_ / "store.txt";
+    must({"export", exported});
+    const std::string copy = folder_ / "copy.sqlite";
+    const std::string made = folder_ / "made.sqlite";
+    const std::vector<std::vector<std::string>> changes = {
+        {"add-group", "H"},    {"remove-group", "G"},       {"import", exported},
+        {"copy", path_, copy}, {"--store", made, "create"},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.front());
+        std::vector<std::string> line = {"--journal", "/dev/full"};
+        line.insert(line.end(), change.begin(), change.end());
+        const auto result = admin(line);
+        EXPECT_EQ(result.status, 3);
+        EXPECT_THAT(result.err,
+                    HasSubstr("koblib-admin: the journal /dev/full cannot be written; nothing was "
+                              "changed"));
+        EXPECT_TRUE(result.out.empty()) << result.out;
+        EXPECT_EQ(listed(), before);
+    }
+    // The copy's target was made empty before the copy was refused.
+    EXPECT_EQ(admin({"--store", copy, "list"}).out, kHeader);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    // Reading journals nothing, so a journal that fails is no matter.
+    EXPECT_EQ(admin({"--journal", "/dev/full", "list"}).status, 0);
     EXPECT_EQ(admin({"--journal", folder_ / "no/such/folder/j", "list"}).status, 1);
     EXPECT_EQ(admin({"list", "--store"}).status, 2);
+}
+
+// The tool's lines say who ran it and where, like the host's.
+TEST_F(AdminToolTest, ItsLinesSayWhichProcessAndUserMadeTheChange) {
+    const std::string journal = folder_ / "journal.jsonl";
+    ASSERT_EQ(admin({"--journal", journal, "add-group", "G"}).status, 0);
+    ASSERT_EQ(admin({"--journal", journal, "add-group", "H"}).status, 0);
+    const auto lines = testsupport::JournalReader(journal).lines();
+    ASSERT_EQ(lines.size(), 2u);
+    const std::string osUser = R"("osUser":)" + rt::jsonQuote(::getpwuid(::geteuid())->pw_name);
+    const std::string suiteUser =
+        R"("suiteUser":)" + rt::jsonQuote(::getpwuid(::geteuid())->pw_name);
+    std::vector<std::string> sessions;
+    for (const auto& line : lines) {
+        EXPECT_THAT(line, HasSubstr(osUser));
+        EXPECT_THAT(line, HasSubstr(suiteUser));
+        EXPECT_THAT(line, HasSubstr(R"("machine":")"));
+        EXPECT_THAT(line, ::testing::ContainsRegex(R"("pid":[0-9]+,)"));
+        const auto at = line.find(R"("session":")");
+        ASSERT_NE(at, std::string::npos) << line;
+        sessions.push_back(line.substr(at + 11, 32));
+        EXPECT_THAT(sessions.back(), ::testing::MatchesRegex("[0-9a-f]{32}"));
+    }
+    EXPECT_NE(sessions[0], sessions[1]) << "two runs, one session";
 }
 
 TEST(AdminToolStoreTest, UnusableStoresAreNamedAndTheToolExitsNonZero) {

@@ -10,6 +10,7 @@
 #include "StoreSettings.h"
 #include "kvor.h"
 #include "runtime/HeadlessBackend.h"
+#include "runtime/Journal.h"
 
 namespace koblib {
 namespace {
@@ -100,6 +101,28 @@ TEST_P(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) 
     EXPECT_FALSE(after[2].own);
     EXPECT_TRUE(reach("ana")[2].own);  // another user's access is untouched
     EXPECT_EQ(KVOR_GetByte(KOB_A_MOD), 7);
+}
+
+// With a journal that cannot take the save's lines, the access is not
+// changed: the lines are written before the commit.
+TEST_P(CompaniesWindowTest, ASaveTheJournalCannotHoldIsNotMade) {
+    ASSERT_TRUE(rt::openJournal("/dev/full"));
+    backend_.answer(rt::kButtonOk);  // what failed
+    backend_.answer(rt::kButtonNo);  // whether to save before closing
+    backend_.then([&](rt::HeadlessUser& user) {
+        user.choose(W::kCompanies, 2);
+        user.press(W::kToggle);  // would give 02
+        user.press(W::kSave);
+    });
+    backend_.then([&](rt::HeadlessUser& user) { user.close(); });
+    W(*security_, "luis", kApp).run();
+    rt::closeJournal();
+    ASSERT_EQ(backend_.boxes().size(), 2u);
+    EXPECT_THAT(
+        backend_.boxes()[0].lines(),
+        ::testing::ElementsAre("No se guard\xF3 nada.",
+                               "koblib: the journal cannot be written, so the change is not made"));
+    EXPECT_FALSE(reach("luis")[1].own);
 }
 
 // Closing with a change not saved asks; No leaves the store as it was.

@@ -202,10 +202,10 @@ TEST_P(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
     // The switch was left alone, so nothing is written for it.
     EXPECT_THAT(journal.entriesOf("KOB045"),
                 ElementsAre(R"("entry":"KOB045","procedure":"Tezra:TreeApp",)"
-                            R"("application":"TEZRA       ","group":"G","control":"?Button7",)"
+                            R"("application":"TEZRA","group":"G","control":"?Button7",)"
                             R"("setting":"disabled")",
                             R"("entry":"KOB045","procedure":"Tezra:TreeApp",)"
-                            R"("application":"TEZRA       ","group":"H","control":"?loc:find",)"
+                            R"("application":"TEZRA","group":"H","control":"?loc:find",)"
                             R"("setting":"unrestricted")"));
 }
 
@@ -254,6 +254,30 @@ TEST_P(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
                 ElementsAre("No se guard\xF3 nada.", "koblib: there is no group \"G\""));
     EXPECT_TRUE(openAfterSave);
     EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");
+}
+
+// With a journal that cannot take the save's lines, nothing is saved: the
+// lines are written before the commit, and their failure undoes it.
+TEST_P(DefinitionWindowTest, ASaveTheJournalCannotHoldIsNotMade) {
+    const auto before = contents();
+    ASSERT_TRUE(rt::openJournal("/dev/full"));
+    backend_.answer(rt::kButtonOk);
+    backend_.then([&](rt::HeadlessUser& user) {
+        user.tick(W::kSecured, true);
+        user.choose(W::kControls, 5);
+        user.acceptRow(W::kSetting, kHidden);
+        user.press(W::kSave);
+    });
+    backend_.then([&](rt::HeadlessUser& user) { user.press(W::kCancel); });
+    runWindow();
+    rt::closeJournal();
+    ASSERT_EQ(backend_.boxes().size(), 1u);
+    EXPECT_THAT(backend_.boxes()[0].lines(),
+                ElementsAre("No se guard\xF3 nada.",
+                            "koblib: the journal cannot be written, so the change is not made"));
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");
+    EXPECT_EQ(leerscc("G", "?Button4"), "  ");
 }
 
 TEST_P(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) {

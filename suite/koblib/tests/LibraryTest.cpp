@@ -279,7 +279,7 @@ TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
     EXPECT_EQ(controls.position(), 2);
     EXPECT_EQ(std::string(controls.buffer().NOMBRECONTROL, 8), "?Button4");
     EXPECT_THAT(journal.entriesOf("KOB045").front(),
-                ::testing::HasSubstr(R"("procedure":"Tezra:TreeApp","application":"TEZRA       ",)"
+                ::testing::HasSubstr(R"("procedure":"Tezra:TreeApp","application":"TEZRA",)"
                                      R"("controls":2,"fields":0)"));
     // What was saved is what the calls now answer.
     EXPECT_EQ(said(library.procedureSecurity(text(menu_), text(app_))), "1");
@@ -354,7 +354,7 @@ TEST_F(LibraryTest, Kob070ListsTheCompaniesOnItsOwnThreadAndLeavesTheRightsAlone
     for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY})
         EXPECT_EQ(KVOR_GetByte(right), 7);
     EXPECT_THAT(journal.entriesOf("KOB070"),
-                ElementsAre(R"("entry":"KOB070","user":"ana","application":"TEZRA       ")"));
+                ElementsAre(R"("entry":"KOB070","user":"ana","application":"TEZRA")"));
 }
 
 }  // namespace

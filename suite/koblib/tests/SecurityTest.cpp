@@ -4,9 +4,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <set>
 #include <thread>
@@ -18,7 +20,10 @@
 #include "StoreSettings.h"
 #include "koblib.h"
 #include "kvor.h"
+#include "runtime/Journal.h"
 #include "suite/testing/JournalFile.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/JournalReader.h"
 
 namespace koblib {
 namespace {
@@ -246,7 +251,7 @@ TEST_P(SecurityTest, EveryCallWritesItsJournalLine) {
     security_->procedureSecurity("Tezra:TreeApp", "TEZRA       ");
     security_->controlSecurity("ADM ", "?loc:find", "Tezra:TreeApp", "TEZRA       ", kKobNoOption);
     security_->record("Tezra:TreeApp", "TEZRA", "TEZRA       ", "Tezra_TreeApp");
-    const std::string app = R"("application":"TEZRA       ")";
+    const std::string app = R"("application":"TEZRA")";
     EXPECT_THAT(
         journal.entries(),
         ElementsAre(R"("entry":"O_VERIFI","procedure":"Tezra:TreeApp",)" + app +
@@ -257,7 +262,7 @@ TEST_P(SecurityTest, EveryCallWritesItsJournalLine) {
                         R"("viewOnly":false,"failClosed":false)",
                     R"("entry":"LEERSPR","procedure":"Tezra:TreeApp",)" + app +
                         R"(,"answer":"1","failClosed":false)",
-                    R"("entry":"LEERSCC","group":"ADM ","control":"?loc:find",)"
+                    R"("entry":"LEERSCC","group":"ADM","control":"?loc:find",)"
                     R"("procedure":"Tezra:TreeApp",)" +
                         app + R"(,"option":-1,"answer":"1D","failClosed":false)",
                     R"("entry":"O_TRAERTF","procedure":"Tezra:TreeApp","module":"TEZRA",)" + app +
@@ -317,6 +322,41 @@ struct FailClosedCase {
 
 std::string caseName(const FailClosedCase& c) {
     return c.breakage == Breakage::RemovedWhileOpen ? "removed while open" : testing::nameOf(c.bad);
+}
+
+// A save whose lines are in the journal but whose commit then fails (the
+// store's file reaches a size limit, as on a full disk) is journalled as not
+// saved, and is not made. In a child process, so that the limit stays there.
+TEST(SecuritySaveTest, ASaveWhoseCommitFailsIsJournalledAsNotSaved) {
+    TemporaryFolder folder;
+    const std::string path = folder / "koblib.sqlite";
+    const std::string journal = folder / "journal.jsonl";
+    ASSERT_NE(testing::newStore(path), nullptr);
+    // Room for the journal's few lines, none for a page of the store's.
+    constexpr rlim_t kLimit = 4096;
+    testsupport::ChildProcess desk(
+        [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            if (!rt::openJournal(journal)) return 2;
+            Security security(named(path));
+            // The store and the files beside it are opened before the limit.
+            if (security.procedureSecurity("P", "TEZRA") != "0") return 3;
+            const rlimit limit{kLimit, kLimit};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
+            const bool saved = security.saveDefinition("P", "TEZRA", true, {}).ok();
+            rt::closeJournal();
+            return saved ? 5 : 0;
+        },
+        "a desk at its file-size limit");
+    ASSERT_EQ(desk.finish().exit, 0);
+    const auto lines = testsupport::JournalReader(journal).entriesOf("KOB045");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], R"("entry":"KOB045","procedure":"P","application":"TEZRA","secured":true)");
+    EXPECT_THAT(lines[1],
+                ::testing::StartsWith(R"("entry":"KOB045","procedure":"P","application":"TEZRA",)"
+                                      R"("saved":false,"problem":"koblib: store )" +
+                                      path));
+    EXPECT_EQ(Security(named(path)).procedureSecurity("P", "TEZRA"), "0");
 }
 
 TEST(SecurityFailClosedTest, UnusableStoresAnswerAsIfEverythingWereRefused) {

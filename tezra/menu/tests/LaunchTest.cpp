@@ -64,7 +64,7 @@ TEST_F(Launching, EveryLeafStartsItsProcedureAsTheTableSays) {
             continue;
         }
         ASSERT_EQ(starts.size(), 1u) << c.row;
-        EXPECT_NE(starts[0].find("\"procedure\":\"" + std::string(c.procedure) + "\""),
+        EXPECT_NE(starts[0].find("\"entryPoint\":\"" + std::string(c.procedure) + "\""),
                   std::string::npos)
             << starts[0];
         EXPECT_NE(starts[0].find("\"stack\":25000"), std::string::npos) << starts[0];

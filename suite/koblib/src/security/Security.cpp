@@ -44,6 +44,18 @@ Outcome<bool> conflicting(StoreOperations& o, std::string_view procedure,
     return false;
 }
 
+// A change is committed only once its lines are in the journal, when there
+// is one: they are written inside its transaction, and a journal that cannot
+// take them undoes it. The journal's own failure is said by its handler.
+Failure notJournalled() {
+    return {FailureKind::Refused,
+            "koblib: the journal cannot be written, so the change is not made"};
+}
+
+bool in(rt::JournalWrite write) {
+    return write != rt::JournalWrite::Failed;
+}
+
 void setRights(const Rights& rights) {
     KVOR_SetByte(KOB_A_ADI, rights.add);
     KVOR_SetByte(KOB_A_MOD, rights.change);
@@ -322,6 +334,7 @@ Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
                                                  std::string_view user,
                                                  const DefinitionChanges& changes, bool overwrite) {
     std::unique_lock lock(mutex_);
+    bool journalled = false;
     auto saved = ask<DefinitionSave>(lock, [&](StoreBackend& store) {
         return store.use<DefinitionSave>(
             StoreBackend::Access::Changing, [&](StoreOperations& o) -> Outcome<DefinitionSave> {
@@ -349,21 +362,29 @@ Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
                                                  application, change.setting);
                         !done.ok())
                         return done.failure();
+                journalled = true;
+                bool allIn = true;
+                if (changes.secured)
+                    allIn = in(rt::tryJournal("KOB045", {{"procedure", procedure},
+                                                         {"application", application},
+                                                         {"secured", *changes.secured}}));
+                for (const auto& change : changes.controls)
+                    allIn = allIn &&
+                            in(rt::tryJournal("KOB045", {{"procedure", procedure},
+                                                         {"application", application},
+                                                         {"group", change.group},
+                                                         {"control", change.control},
+                                                         {"setting", settingWord(change.setting)}}));
+                if (!allIn) return notJournalled();
                 return DefinitionSave::Saved;
             });
     });
-    if (saved.ok() && saved.value() == DefinitionSave::Saved) {
-        if (changes.secured)
-            rt::journal("KOB045", {{"procedure", procedure},
-                                   {"application", application},
-                                   {"secured", *changes.secured}});
-        for (const auto& change : changes.controls)
-            rt::journal("KOB045", {{"procedure", procedure},
-                                   {"application", application},
-                                   {"group", change.group},
-                                   {"control", change.control},
-                                   {"setting", settingWord(change.setting)}});
-    }
+    // Its lines are in, but the commit did not keep it.
+    if (journalled && !saved.ok())
+        rt::journal("KOB045", {{"procedure", procedure},
+                               {"application", application},
+                               {"saved", false},
+                               {"problem", rt::fromUtf8(saved.failure().reason)}});
     return saved;
 }
 
@@ -380,19 +401,28 @@ Outcome<Done> Security::setCompanyAccess(std::string_view user,
                                          const std::vector<std::pair<std::string, bool>>& access) {
     std::unique_lock lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
+    bool journalled = false;
     auto saved = ask<Done>(lock, [&](StoreBackend& store) {
         return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
-            Outcome<Done> done = Done{};
             for (const auto& [company, allowed] : access) {
-                done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
-                if (!done.ok()) break;
+                auto done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
+                if (!done.ok()) return done;
             }
-            return done;
+            journalled = true;
+            bool allIn = true;
+            for (const auto& [company, allowed] : access)
+                allIn = allIn && in(rt::tryJournal(
+                                     "KOB070",
+                                     {{"user", user}, {"company", company}, {"allowed", allowed}}));
+            if (!allIn) return notJournalled();
+            return Done{};
         });
     });
-    if (saved.ok())
-        for (const auto& [company, allowed] : access)
-            rt::journal("KOB070", {{"user", user}, {"company", company}, {"allowed", allowed}});
+    // Its lines are in, but the commit did not keep it.
+    if (journalled && !saved.ok())
+        rt::journal(
+            "KOB070",
+            {{"user", user}, {"saved", false}, {"problem", rt::fromUtf8(saved.failure().reason)}});
     return saved;
 }
 
