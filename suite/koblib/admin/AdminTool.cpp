@@ -29,6 +29,7 @@ namespace {
 // The arguments of one command, in Windows-1252, and where to write.
 struct Call {
     StoreBackend* store = nullptr;  // of either backend; null for create and copy
+    StoreBackend* unjournalled = nullptr;  // the same store, for a change made by no transaction
     std::string storePath;          // UTF-8
     std::vector<std::string> args;
     std::ostream& out;
@@ -270,11 +271,14 @@ const std::vector<Command>& commands() {
          "all of the restored one, never a mix, and their next answer is the restored one.",
          1, 1, true,
          [](Call& c) -> Said {
-             auto* file = dynamic_cast<SqliteStore*>(c.store);
+             auto* file = dynamic_cast<SqliteStore*>(c.unjournalled);
              if (!file)
                  return usage(
                      "koblib-admin: restore is for a file store; a server store is "
                      "restored with import, or the server's own tools");
+             // No transaction of the tool's carries it, so its line goes in first.
+             if (auto journalled = c.journal.beforeCommit(); !journalled.ok())
+                 return journalled.failure();
              return said(file->restoreFrom(c.args[0]), "restored the store from " + c.args[0]);
          }},
         {"import", "FILE",
@@ -547,15 +551,14 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
     if (name != "create" && name != "copy") {
         auto opened = openStore(path, settings);
         if (!opened.ok()) {
-            err_ << explained(opened.failure()) << "
-";
+            err_ << explained(opened.failure()) << "\n";
             journal.notDone(opened.failure().reason);
             return finish(kFailed);
         }
         store = std::move(opened.value());
         journalled.emplace(*store, journal);
     }
-    Call call{journalled ? &*journalled : nullptr, path, args, out_, journal};
+    Call call{journalled ? &*journalled : nullptr, store.get(), path, args, out_, journal};
     // A store made is no transaction of a store: its line goes in first.
     const Outcome<Done> made = name == "create" ? journal.beforeCommit() : Done{};
     const Said result = made.ok() ? command->run(call) : Said(made.failure());

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -324,31 +325,45 @@ std::string caseName(const FailClosedCase& c) {
     return c.breakage == Breakage::RemovedWhileOpen ? "removed while open" : testing::nameOf(c.bad);
 }
 
-// A save whose lines are in the journal but whose commit then fails (the
-// store's file reaches a size limit, as on a full disk) is journalled as not
-// saved, and is not made. In a child process, so that the limit stays there.
+// A save whose lines are in the journal but whose commit then fails (a
+// reader holds the store, so the commit cannot take it within the busy
+// timeout) is journalled as not saved, and is not made. In a child process,
+// so that its journal is its own.
 TEST(SecuritySaveTest, ASaveWhoseCommitFailsIsJournalledAsNotSaved) {
     TemporaryFolder folder;
     const std::string path = folder / "koblib.sqlite";
     const std::string journal = folder / "journal.jsonl";
-    ASSERT_NE(testing::newStore(path), nullptr);
-    // Room for the journal's few lines, none for a page of the store's.
-    constexpr rlim_t kLimit = 4096;
+    {
+        auto store = testing::newStore(path);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(store->grant({Grantee::user("ana"), "TEZRA", "KOB045"},
+                                 {false, true, false, false})
+                        .ok());
+    }
+    // A reader in the middle of a read: the change may be prepared beside
+    // it, but not committed.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
     testsupport::ChildProcess desk(
         [&] {
-            std::signal(SIGXFSZ, SIG_IGN);
             if (!rt::openJournal(journal)) return 2;
-            Security security(named(path));
-            // The store and the files beside it are opened before the limit.
+            Security security(named(path, 100));
             if (security.procedureSecurity("P", "TEZRA") != "0") return 3;
-            const rlimit limit{kLimit, kLimit};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 4;
-            const bool saved = security.saveDefinition("P", "TEZRA", true, {}).ok();
+            DefinitionChanges changes;
+            changes.secured = true;
+            const bool saved = security.saveDefinition("P", "TEZRA", "ana", changes, false).ok();
             rt::closeJournal();
             return saved ? 5 : 0;
         },
-        "a desk at its file-size limit");
-    ASSERT_EQ(desk.finish().exit, 0);
+        "a desk whose commit is held up");
+    const int exit = desk.finish().exit;
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    ASSERT_EQ(exit, 0);
     const auto lines = testsupport::JournalReader(journal).entriesOf("KOB045");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], R"("entry":"KOB045","procedure":"P","application":"TEZRA","secured":true)");
