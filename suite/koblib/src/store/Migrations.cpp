@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "PgDeskAccess.h"
+
 namespace koblib {
 namespace {
 
@@ -283,6 +285,10 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
         may_add, may_change, may_delete, view_only);
     )sql",
      nullptr},
+    // Stands in for the change counter's migration until its branch is merged.
+    {"SELECT 1;\n", nullptr},
+    // Roles and the desks' functions belong to a server: nothing changes in a file.
+    {"SELECT 1;\n", kPgDeskAccess},
 }};
 
 // Runs our own fixed SQL (never outside text).
