@@ -16,8 +16,8 @@ Failure failureAt(FailureKind kind, const std::string& uri, const std::string& w
     return {kind, "koblib: store " + describeStore(uri) + " " + what};
 }
 
-// The mark's table, if there is one.
-const std::string kHasMarkQuery = "SELECT to_regclass('koblib_store') IS NOT NULL";
+// The mark's table, if there is one, and who is asking.
+const std::string kHasMarkQuery = "SELECT to_regclass('koblib_store') IS NOT NULL, session_user";
 
 }  // namespace
 
@@ -86,6 +86,15 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
                          "holds no KOBLIB store (koblib-admin create makes one)");
     auto mark = connection.run("SELECT application_id, schema_version FROM koblib_store", {},
                                "reading its mark");
+    // Only the owner, the administrators and the desks may read it.
+    if (!mark.ok() && mark.failure().kind == FailureKind::ReadOnly) {
+        const std::string role = has.value().text(0, 1);
+        return failureAt(FailureKind::ReadOnly, uri,
+                         "does not let the server role \"" + role +
+                             "\" read it, so every right is refused; an administrator maps the "
+                             "role to its suite user with koblib-admin map-role " +
+                             role + " USER");
+    }
     if (!mark.ok()) return mark.failure();
     if (mark.value().rows() != 1 || mark.value().text(0, 0) != std::to_string(kStoreApplicationId))
         return failureAt(FailureKind::NotAStore, uri, "is not a KOBLIB store");
@@ -144,11 +153,7 @@ Outcome<Done> PgStore::use(Access access,
     if (!lease.ok()) return lease.failure();
     PgSession& connection = *lease.value();
     StoreOperations operations(connection, desk_ ? deskTexts() : StoreOperations::tableTexts());
-    if (access == Access::Single) {
-        auto done = work(operations);
-        if (!done.ok()) return refusedChange(done.failure());
-        return done;
-    }
+    if (access == Access::Single) return work(operations);
     const bool changing = access == Access::Changing;
     const std::string_view doing = changing ? "changing it" : "reading it";
     // Reads see one snapshot of every table.
