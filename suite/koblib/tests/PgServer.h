@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -101,15 +102,25 @@ inline std::string uriAs(const std::string& role, const std::string& database,
 // run at once share none; the database and the roles go with the object.
 class TestOffice {
   public:
-    TestOffice() : name_(testDatabaseName()) {
+    enum class Store : std::uint8_t {
+        Made,    // an empty store of today's schema, set up
+        NotYet,  // the owner makes one, then calls setUp()
+    };
+    explicit TestOffice(Store store = Store::Made) : name_(testDatabaseName()) {
         runAsSuperuser("CREATE ROLE " + owner() + " LOGIN CREATEROLE");
         runAsSuperuser("CREATE DATABASE " + name_ + " OWNER " + owner());
+        if (store == Store::NotYet) return;
         const auto made = PgStore::create(ownerUri(), {});
         if (!made.ok()) ADD_FAILURE() << made.failure().reason;
+        setUp();
+    }
+    // Opens the owner's store, bringing it up to date, sets its roles up and
+    // makes the administrator.
+    void setUp() {
         ownerStore_ = open(ownerUri());
         if (!ownerStore_) return;
-        if (const auto setUp = ownerStore_->setUpRoles(); !setUp.ok())
-            ADD_FAILURE() << setUp.failure().reason;
+        if (const auto roles = ownerStore_->setUpRoles(); !roles.ok())
+            ADD_FAILURE() << roles.failure().reason;
         runAsSuperuser("CREATE ROLE " + admin() + " LOGIN");
         if (const auto named = ownerStore_->makeAdministrator(admin()); !named.ok())
             ADD_FAILURE() << named.failure().reason;
