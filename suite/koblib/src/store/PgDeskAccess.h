@@ -62,8 +62,16 @@ RETURNS TABLE (grantee_rank INTEGER, every_procedure INTEGER, every_application 
 LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
 #variable_conflict use_column
 DECLARE
-    mapped TEXT := koblib_desk_user(claimed);
+    mapped TEXT;
+    own TEXT;
 BEGIN
+    -- The user and group in one look; koblib_desk_user says why when wrong.
+    SELECT r.user_name, u.group_code INTO mapped, own
+      FROM koblib_role_users r LEFT JOIN users u ON u.name = r.user_name
+     WHERE r.role_name = session_user;
+    IF mapped IS DISTINCT FROM claimed THEN
+        PERFORM koblib_desk_user(claimed);
+    END IF;
     RETURN QUERY
     SELECT 0, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,
            may_add, may_change, may_delete, view_only
@@ -80,14 +88,14 @@ BEGIN
     SELECT 1, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,
            may_add, may_change, may_delete, view_only
       FROM grants WHERE grantee_kind = 'group'
-       AND grantee = (SELECT group_code FROM users WHERE name = mapped)
+       AND grantee = own
        AND procedure_key = asked_key
        AND (application = asked_application OR application IS NULL)
     UNION ALL
     SELECT 1, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,
            may_add, may_change, may_delete, view_only
       FROM grants WHERE grantee_kind = 'group'
-       AND grantee = (SELECT group_code FROM users WHERE name = mapped)
+       AND grantee = own
        AND procedure_key IS NULL
        AND (application = asked_application OR application IS NULL)
     UNION ALL
@@ -108,7 +116,9 @@ END $$;
 CREATE FUNCTION koblib_desk_secured(asked_application TEXT, asked_key TEXT)
 RETURNS SETOF INTEGER LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
 BEGIN
-    PERFORM koblib_desk_user(NULL);
+    IF NOT EXISTS (SELECT FROM koblib_role_users WHERE role_name = session_user) THEN
+        PERFORM koblib_desk_user(NULL);
+    END IF;
     RETURN QUERY SELECT 1 FROM procedure_security
                   WHERE application = asked_application AND procedure_key = asked_key;
 END $$;
@@ -123,9 +133,15 @@ CREATE FUNCTION koblib_desk_control(asked_application TEXT, asked_group TEXT, as
                                     asked_control TEXT)
 RETURNS SETOF TEXT LANGUAGE plpgsql STABLE SECURITY DEFINER AS $$
 DECLARE
-    mapped TEXT := koblib_desk_user(NULL);
-    own TEXT := koblib_desk_own_group(NULL);
+    mapped TEXT;
+    own TEXT;
 BEGIN
+    SELECT r.user_name, u.group_code INTO mapped, own
+      FROM koblib_role_users r LEFT JOIN users u ON u.name = r.user_name
+     WHERE r.role_name = session_user;
+    IF mapped IS NULL THEN
+        PERFORM koblib_desk_user(NULL);
+    END IF;
     IF asked_group IS DISTINCT FROM coalesce(own, '') THEN
         RAISE EXCEPTION USING ERRCODE = '42501', MESSAGE = format(
             'the suite user "%s" is in %s, not in the group "%s", so every control is hidden',
