@@ -161,7 +161,7 @@ TEST_F(StoreFaults, ADefinitionSavedUnderALockIsRefusedWholeAndSavedWholeAfter) 
         u.choose(kGroups, 1);
         u.choose(kControls, kButton3Row);
         u.acceptRow(kSetting, kHiddenRow);
-        u.tick(kSecured, true);
+        u.tick(kSecured, false);  // on in the store
     });
     backend_.then([&](rt::HeadlessUser& u) {
         lockError = other.run("BEGIN EXCLUSIVE");
@@ -184,7 +184,7 @@ TEST_F(StoreFaults, ADefinitionSavedUnderALockIsRefusedWholeAndSavedWholeAfter) 
     EXPECT_EQ(settings(), (std::vector<std::string>{"G|?Button3|1 ", "G|?Button4|1D"}));
     std::size_t saves = 0;
     for (const auto& line : journalLines("KOB045"))
-        saves += line.find("\"secured\":true") != std::string::npos ||
+        saves += line.find("\"secured\":false") != std::string::npos ||
                  line.find("\"control\":\"?Button3\"") != std::string::npos;
     EXPECT_EQ(saves, 2u) << "the security switch and the one control, once";
     EXPECT_EQ(integrityOf(storePath()), "ok");

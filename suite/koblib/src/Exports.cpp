@@ -69,7 +69,8 @@ void O_TRAERTF(KobText procedure, KobText module, KobText application, KobText u
 void KOB045(rt::QueueBase* controls, rt::QueueBase* fields) {
     const std::string procedure(rt::rtrim(global(KOB_PROCESO)));
     const std::string application = global(KOB_APLICACION);
-    koblib::DefinitionWindow window(*security, procedure, application, controls, fields);
+    koblib::DefinitionWindow window(*security, global(KOB_USUARIO), procedure, application,
+                                    controls, fields);
     rt::journal("KOB045", {{"procedure", procedure},
                            {"application", application},
                            {"controls", window.controlCount()},

@@ -52,6 +52,15 @@ class BackendStore {
         return opened.ok() ? std::move(opened.value()) : nullptr;
     }
 
+    // Runs fixed SQL on the store as another program would, past KOBLIB.
+    void runAsAnotherProgram(const std::string& sql) const {
+        if (backend_ == Backend::Sqlite) return executeSql(location_, sql);
+        auto session = PgSession::open(location_, {});
+        ASSERT_TRUE(session.ok()) << session.failure().reason;
+        const auto done = session.value()->execute(sql.c_str(), "changing it");
+        EXPECT_TRUE(done.ok()) << sql << ": " << done.failure().reason;
+    }
+
   private:
     Backend backend_;
     testsupport::TemporaryFolder folder_;

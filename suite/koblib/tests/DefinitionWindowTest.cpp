@@ -1,11 +1,15 @@
 // KOB045's window on the headless backend over a real store: what it shows,
-// that saving writes exactly what LEERSPR and LEERSCC then answer, and that
-// cancelling, closing or a failed save change nothing.
+// that saving writes exactly what the person changed, as LEERSPR and LEERSCC
+// then answer, that only a user with the change right may save, that another
+// program's change meanwhile is kept or, when it is in the way, asked about,
+// and that cancelling, closing or a failed save change nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "Backends.h"
 #include "DefinitionWindow.h"
@@ -37,6 +41,14 @@ class DefinitionWindowTest : public ::testing::TestWithParam<testing::Backend> {
         ASSERT_TRUE(store->addGroup("H", "Grupo H").ok());
         // H already hides the search entry.
         ASSERT_TRUE(store->setControl("H", "?LOC:FIND", kMenu, kApp, ControlSetting::Hidden).ok());
+        // ana may define security; the others may not change it.
+        for (const auto& [user, rights] : {std::pair{"ana", Rights{false, true, false, false}},
+                                           std::pair{"vera", Rights{false, false, false, true}},
+                                           std::pair{"luis", Rights{true, false, true, false}}}) {
+            ASSERT_TRUE(store->addUser(user, {}).ok());
+            ASSERT_TRUE(store->grant({Grantee::user(user), "TEZRA", "KOB045"}, rights).ok());
+        }
+        ASSERT_TRUE(store->addUser("nadie", {}).ok());
         for (const char* name : {"?loc:find", "?Button7", "?Button8", "?Button3", "?Button4"}) {
             std::memset(controls_.buffer().NOMBRECONTROL, ' ',
                         sizeof(KobControlRecord::NOMBRECONTROL));
@@ -51,9 +63,29 @@ class DefinitionWindowTest : public ::testing::TestWithParam<testing::Backend> {
         security_ = std::make_unique<Security>(testing::storeSettings(location, 1000));
     }
 
-    void runWindow() {
-        W window(*security_, kMenu, kApp, &controls_, &fields_);
+    void runWindow(const char* user = "ana") {
+        W window(*security_, user, kMenu, kApp, &controls_, &fields_);
         window.run();
+    }
+
+    // For the next case of a table: no script, the switch off and G's
+    // ?Button4 unrestricted, as the fixture made them.
+    void startAgain() {
+        backend_.reset();
+        meanwhile([](StoreBackend& o) {
+            auto done = o.setProcedureSecurity(kMenu, kApp, false);
+            if (done.ok())
+                done = o.setControl("G", "?Button4", kMenu, kApp, ControlSetting::Unrestricted);
+            return done;
+        });
+    }
+
+    // Another program's change, made while the window is open.
+    void meanwhile(const std::function<Outcome<Done>(StoreBackend&)>& change) {
+        auto other = backing_->open();
+        ASSERT_NE(other, nullptr);
+        const auto done = change(*other);
+        ASSERT_TRUE(done.ok()) << done.failure().reason;
     }
 
     StoreContents contents() {
@@ -167,10 +199,9 @@ TEST_P(DefinitionWindowTest, SettingsOfSeveralGroupsAreSavedTogether) {
     ASSERT_EQ(saved.controls.size(), 1u);
     // The name as the caller handed it over.
     EXPECT_EQ(saved.controls[0].control, "?Button7");
+    // The switch was left alone, so nothing is written for it.
     EXPECT_THAT(journal.entriesOf("KOB045"),
                 ElementsAre(R"("entry":"KOB045","procedure":"Tezra:TreeApp",)"
-                            R"("application":"TEZRA       ","secured":false)",
-                            R"("entry":"KOB045","procedure":"Tezra:TreeApp",)"
                             R"("application":"TEZRA       ","group":"G","control":"?Button7",)"
                             R"("setting":"disabled")",
                             R"("entry":"KOB045","procedure":"Tezra:TreeApp",)"
@@ -210,9 +241,7 @@ TEST_P(DefinitionWindowTest, AFailedSaveSaysWhyAndKeepsTheWindowOpen) {
         user.acceptRow(W::kSetting, kHidden);
     });
     backend_.then([&](rt::HeadlessUser& user) {
-        auto other = backing_->open();
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->removeGroup("G").ok());
+        meanwhile([](StoreBackend& other) { return other.removeGroup("G"); });
         user.press(W::kSave);
     });
     backend_.then([&](rt::HeadlessUser& user) {
@@ -251,6 +280,185 @@ TEST_P(DefinitionWindowTest, AStoreThatCannotBeUsedIsNamedAndNothingCanBeSaved) 
     EXPECT_FALSE(seen.control(W::kCancel)->disabled);
     if (file) {
         EXPECT_EQ(testing::contentsOf(path), "not a store");
+    }
+}
+
+// A grant for KOB045 without the change right: the window only shows, and
+// whatever the person does to it writes nothing.
+TEST_P(DefinitionWindowTest, WithoutTheChangeRightTheWindowOnlyShows) {
+    const auto before = contents();
+    for (const char* who : {"vera", "luis", "nadie"}) {  // view only, add and delete, no grant
+        SCOPED_TRACE(who);
+        backend_.reset();
+        rt::WindowSnapshot seen;
+        backend_.then([&](rt::HeadlessUser& user) {
+            seen = user.seen();
+            user.tick(W::kSecured, true);
+            user.choose(W::kControls, 5);
+            user.acceptRow(W::kSetting, kHidden);
+            user.press(W::kSave);
+        });
+        runWindow(who);
+        EXPECT_EQ(seen.control(W::kMessage)->text,
+                  "Solo consulta: su permiso para KOB045 no incluye modificar.");
+        for (int c : {W::kSecured, W::kSetting, W::kSave})
+            EXPECT_TRUE(seen.control(c)->disabled) << c;
+        // Looking around is still possible.
+        for (int c : {W::kGroups, W::kControls, W::kCancel})
+            EXPECT_FALSE(seen.control(c)->disabled) << c;
+        EXPECT_EQ(contents(), before);
+        EXPECT_TRUE(backend_.boxes().empty());
+    }
+}
+
+// The save checks the right itself, under the change lock: called without
+// the window, and for a user whose grant lost the right after the window
+// opened.
+TEST_P(DefinitionWindowTest, TheSaveRefusesAUserWithoutTheChangeRight) {
+    DefinitionChanges changes;
+    changes.secured = true;
+    changes.controls = {{"G", "?Button4", ControlSetting::Hidden, ControlSetting::Unrestricted}};
+    for (const char* who : {"vera", "luis", "nadie"})
+        for (const bool overwrite : {false, true}) {
+            SCOPED_TRACE(std::string(who) + (overwrite ? " overwriting" : ""));
+            const auto saved = security_->saveDefinition(kMenu, kApp, who, changes, overwrite);
+            ASSERT_FALSE(saved.ok());
+            EXPECT_EQ(saved.failure().kind, FailureKind::Refused);
+            EXPECT_EQ(saved.failure().reason,
+                      "koblib: the user \"" + std::string(who) +
+                          "\" may not change security: the grant for KOB045 does not carry the "
+                          "change right");
+        }
+
+    backend_.answer(rt::kButtonOk);
+    backend_.then([&](rt::HeadlessUser& user) {
+        user.tick(W::kSecured, true);
+        user.choose(W::kControls, 5);
+        user.acceptRow(W::kSetting, kHidden);
+    });
+    backend_.then([&](rt::HeadlessUser& user) {
+        meanwhile([](StoreBackend& other) {
+            return other.grant({Grantee::user("ana"), "TEZRA", "KOB045"},
+                               {false, false, false, true});
+        });
+        user.press(W::kSave);
+    });
+    runWindow("ana");
+    ASSERT_EQ(backend_.boxes().size(), 1u);
+    EXPECT_THAT(backend_.boxes()[0].lines(),
+                ElementsAre("No se guard\xF3 nada.",
+                            "koblib: the user \"ana\" may not change security: the grant for "
+                            "KOB045 does not carry the change right"));
+    EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "0");
+    EXPECT_EQ(leerscc("G", "?Button4"), "  ");
+}
+
+// What another program changed while the window was open is kept by a save
+// of something else, and by a save that agrees with it: no question asked.
+TEST_P(DefinitionWindowTest, AnotherProgramsChangeMeanwhileSurvivesASaveOfSomethingElse) {
+    struct Case {
+        const char* name;
+        bool tick;  // the person switches security on too
+        std::function<Outcome<Done>(StoreBackend&)> change;
+        std::vector<std::pair<std::pair<const char*, const char*>, const char*>> answers;
+    };
+    const Case cases[] = {
+        {"the switch and other controls",
+         false,
+         [](StoreBackend& o) {
+             auto done = o.setProcedureSecurity(kMenu, kApp, true);
+             if (done.ok())
+                 done = o.setControl("G", "?Button7", kMenu, kApp, ControlSetting::Disabled);
+             if (done.ok())
+                 done = o.setControl("H", "?loc:find", kMenu, kApp, ControlSetting::Unrestricted);
+             return done;
+         },
+         {{{"G", "?Button7"}, "1D"}, {{"H", "?loc:find"}, "  "}, {{"G", "?Button4"}, "1 "}}},
+        {"the same as the person",
+         true,
+         [](StoreBackend& o) {
+             auto done = o.setProcedureSecurity(kMenu, kApp, true);
+             if (done.ok())
+                 done = o.setControl("G", "?Button4", kMenu, kApp, ControlSetting::Hidden);
+             return done;
+         },
+         {{{"G", "?Button4"}, "1 "}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAgain();
+        backend_.then([&](rt::HeadlessUser& user) {
+            if (c.tick) user.tick(W::kSecured, true);
+            user.choose(W::kControls, 5);
+            user.acceptRow(W::kSetting, kHidden);  // G ?Button4
+        });
+        backend_.then([&](rt::HeadlessUser& user) {
+            meanwhile(c.change);
+            user.press(W::kSave);
+        });
+        runWindow();
+        EXPECT_TRUE(backend_.boxes().empty());
+        EXPECT_EQ(backend_.closed(), 1);
+        EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), "1");
+        for (const auto& [where, answer] : c.answers)
+            EXPECT_EQ(leerscc(where.first, where.second), answer) << where.first << where.second;
+    }
+}
+
+// Another program gave the control the person changed a third setting: the
+// person is told, and overwriting, reloading and going back each do what
+// the box says.
+TEST_P(DefinitionWindowTest, AConflictingChangeOffersToOverwriteOrReload) {
+    struct Case {
+        rt::Button answer;
+        bool saved;
+        const char* rowAfter;  // ?Button4's row when the window is still open
+    };
+    for (const Case c : {Case{rt::kButtonYes, true, nullptr},
+                         Case{rt::kButtonNo, false, "?Button4 \x97 Deshabilitado"},
+                         Case{rt::kButtonCancel, false, "?Button4 \x97 Oculto  (cambiado)"}}) {
+        SCOPED_TRACE(rt::buttonName(c.answer));
+        startAgain();
+        backend_.answer(c.answer);
+        std::optional<rt::WindowSnapshot> after;
+        backend_.then([&](rt::HeadlessUser& user) {
+            user.tick(W::kSecured, true);
+            user.choose(W::kControls, 5);
+            user.acceptRow(W::kSetting, kHidden);
+        });
+        backend_.then([&](rt::HeadlessUser& user) {
+            meanwhile([](StoreBackend& o) {
+                return o.setControl("G", "?Button4", kMenu, kApp, ControlSetting::Disabled);
+            });
+            user.press(W::kSave);
+        });
+        backend_.then([&](rt::HeadlessUser& user) {
+            after = user.seen();
+            user.press(W::kCancel);
+        });
+        runWindow();
+
+        const auto boxes = backend_.boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        const auto& box = boxes[0];
+        EXPECT_EQ(box.caption, "Seguridad de Tezra:TreeApp");
+        EXPECT_EQ(box.buttons, rt::kButtonYes | rt::kButtonNo | rt::kButtonCancel);
+        EXPECT_EQ(box.defaultButton, rt::kButtonCancel);
+        EXPECT_THAT(box.lines(),
+                    ElementsAre("Mientras la ventana estaba abierta, otro programa dio otra "
+                                "seguridad a controles que usted cambi\xF3.",
+                                "\xBFSobrescribirla con sus cambios?",
+                                "S\xED: guardar sus cambios sobre los del otro programa.",
+                                "No: recargar lo guardado ahora; sus cambios se descartan.",
+                                "Cancelar: volver a la ventana sin guardar."));
+        EXPECT_EQ(leerscc("G", "?Button4"), c.saved ? "1 " : "1D");
+        EXPECT_EQ(security_->procedureSecurity(kMenu, kApp), c.saved ? "1" : "0");
+        ASSERT_EQ(after.has_value(), !c.saved) << "the window closes once saved";
+        if (!after) continue;
+        EXPECT_EQ(rowsOf(*after, W::kControls)[4], c.rowAfter);
+        EXPECT_EQ(after->control(W::kSecured)->value, c.answer == rt::kButtonNo ? 0 : 1);
+        EXPECT_EQ(after->control(W::kMessage)->text,
+                  c.answer == rt::kButtonNo ? "Recargado: se muestra lo guardado ahora." : "");
     }
 }
 

@@ -209,6 +209,11 @@ TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
         auto store = testing::newStore(named);
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addGroup("G", "Grupo G").ok());
+        // KOB:USUARIO's grant is the one that lets the window save.
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "KOB045"}, {false, true, false, false})
+                .ok());
     }
     environment_.set("KOBLIB_STORE", named);
     Library library;
@@ -216,6 +221,7 @@ TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
     const std::string proceso = menu_ + std::string(25 - menu_.size(), ' ');
     KVOR_SetText(KOB_PROCESO, proceso.data(), proceso.size());
     KVOR_SetText(KOB_APLICACION, app_.data(), app_.size());
+    KVOR_SetText(KOB_USUARIO, "ana", 3);
 
     rt::Queue<KobControlRecord> controls;
     for (const char* name : {"?Button7", "?Button4"}) {

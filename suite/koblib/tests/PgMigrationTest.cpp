@@ -70,8 +70,8 @@ TEST(PgMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     EXPECT_EQ(one(*connection, "SELECT schema_version FROM koblib_store"),
               std::to_string(kSchemaVersion));
     testing::expectSchemaOneAnswers(*store.value());
-    // It can be changed like any store, and opens again as it is.
-    EXPECT_TRUE(store.value()->addUser("bob", std::string("VEN")).ok());
+    // It can be changed like any store, counted, and opens again as it is.
+    testing::expectChangesCounted(*store.value());
     EXPECT_TRUE(PgStore::open(database.uri(), {}).ok());
 }
 

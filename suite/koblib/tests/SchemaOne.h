@@ -37,6 +37,16 @@ inline void expectSchemaOneAnswers(StoreBackend& store) {
     EXPECT_EQ(contents.users, (std::vector<User>{{"ana", "ADM"}, {"luis", {}}, {"pedro", {}}}));
     EXPECT_EQ(contents.groups, (std::vector<Group>{{"ADM", "Administradores"}, {"VEN", ""}}));
     ASSERT_EQ(contents.access.size(), 1u);
+    // Counting starts with the migration that brings the counter: the rows
+    // already there are where it starts from.
+    EXPECT_EQ(store.changeCount().value(), 0);
+}
+
+// A store brought up to date counts its changes.
+inline void expectChangesCounted(StoreBackend& store) {
+    const auto before = store.changeCount().value();
+    EXPECT_TRUE(store.addUser("bob", std::string("VEN")).ok());
+    EXPECT_GT(store.changeCount().value(), before);
 }
 
 }  // namespace koblib::testing

@@ -167,8 +167,8 @@ TEST(StoreMigrationTest, ASchemaOneStoreIsBroughtUpToDateKeepingItsAnswers) {
     EXPECT_EQ(pragma(path, "user_version"), SqliteStore::kSchemaVersion);
 
     testing::expectSchemaOneAnswers(*store);
-    // It can be changed like any store, and opens again as it is.
-    EXPECT_TRUE(store->addUser("bob", std::string("VEN")).ok());
+    // It can be changed like any store, counted, and opens again as it is.
+    testing::expectChangesCounted(*store);
     store.reset();
     EXPECT_NE(testing::openStore(path), nullptr);
 }

@@ -16,6 +16,33 @@ constexpr std::string_view kClosedProcedureSecurity = "1";
 constexpr std::string_view kClosedControlSecurity = "1 ";
 constexpr std::string_view kUnrestricted = "  ";
 
+// The grant whose change right lets a user define security.
+constexpr const char* kDefinitionRight = "KOB045";
+
+Outcome<bool> mayDefine(StoreOperations& o, std::string_view application, std::string_view user) {
+    const auto grant = o.grantFor(kDefinitionRight, application, user);
+    if (!grant.ok()) return grant.failure();
+    return grant.value() && grant.value()->change;
+}
+
+// True when the store changed since `changes` were read and another program
+// gave a control changed there a setting that is neither the one the window
+// showed nor the one the person chose. The switch has two values: whatever
+// was done to it meanwhile, it is one of those two.
+Outcome<bool> conflicting(StoreOperations& o, std::string_view procedure,
+                          std::string_view application, const DefinitionChanges& changes) {
+    const auto count = o.changeCount();
+    if (!count.ok()) return count.failure();
+    if (count.value() == changes.readAt) return false;
+    for (const auto& change : changes.controls) {
+        const auto stored = o.controlSetting(change.group, change.control, procedure, application);
+        if (!stored.ok()) return stored.failure();
+        const ControlSetting now = settingOf(stored.value().value_or(""));
+        if (now != change.shown && now != change.setting) return true;
+    }
+    return false;
+}
+
 void setRights(const Rights& rights) {
     KVOR_SetByte(KOB_A_ADI, rights.add);
     KVOR_SetByte(KOB_A_MOD, rights.change);
@@ -247,13 +274,20 @@ Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
         lock, [&](StoreBackend& store) { return store.grantFor(procedure, application, user); });
 }
 
-Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application) {
+Outcome<Definition> Security::definition(std::string_view procedure, std::string_view application,
+                                         std::string_view user) {
     std::unique_lock lock(mutex_);
     return ask<Definition>(lock, [&](StoreBackend& store) {
         return store.use<Definition>(
             StoreBackend::Access::Reading, [&](StoreOperations& o) -> Outcome<Definition> {
                 Definition definition;
                 definition.readOnly = store.readOnly();
+                const auto count = o.changeCount();
+                if (!count.ok()) return count.failure();
+                definition.changeCount = count.value();
+                const auto right = mayDefine(o, application, user);
+                if (!right.ok()) return right.failure();
+                definition.mayChange = right.value();
                 const auto secured = o.securityDefined(procedure, application);
                 if (!secured.ok()) return secured.failure();
                 definition.secured = secured.value();
@@ -268,24 +302,47 @@ Outcome<Definition> Security::definition(std::string_view procedure, std::string
     });
 }
 
-Outcome<Done> Security::saveDefinition(std::string_view procedure, std::string_view application,
-                                       bool secured, const std::vector<ControlChange>& changes) {
+Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
+                                                 std::string_view application,
+                                                 std::string_view user,
+                                                 const DefinitionChanges& changes, bool overwrite) {
     std::unique_lock lock(mutex_);
-    auto saved = ask<Done>(lock, [&](StoreBackend& store) {
-        return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
-            auto done = o.setProcedureSecurity(procedure, application, secured);
-            for (const auto& change : changes) {
-                if (!done.ok()) break;
-                done = o.setControl(change.group, change.control, procedure, application,
-                                    change.setting);
-            }
-            return done;
-        });
+    auto saved = ask<DefinitionSave>(lock, [&](StoreBackend& store) {
+        return store.use<DefinitionSave>(
+            StoreBackend::Access::Changing, [&](StoreOperations& o) -> Outcome<DefinitionSave> {
+                // Checked under the change lock: the window's disabled
+                // controls are no guard, and the grant may have gone since.
+                const auto right = mayDefine(o, application, user);
+                if (!right.ok()) return right.failure();
+                if (!right.value())
+                    return Failure{FailureKind::Refused,
+                                   "koblib: the user " + quoted(userName(user)) +
+                                       " may not change security: the grant for " +
+                                       kDefinitionRight + " does not carry the change right"};
+                if (!overwrite) {
+                    const auto conflict = conflicting(o, procedure, application, changes);
+                    if (!conflict.ok()) return conflict.failure();
+                    if (conflict.value()) return DefinitionSave::Conflict;
+                }
+                if (changes.secured)
+                    if (auto done =
+                            o.setProcedureSecurity(procedure, application, *changes.secured);
+                        !done.ok())
+                        return done.failure();
+                for (const auto& change : changes.controls)
+                    if (auto done = o.setControl(change.group, change.control, procedure,
+                                                 application, change.setting);
+                        !done.ok())
+                        return done.failure();
+                return DefinitionSave::Saved;
+            });
     });
-    if (saved.ok()) {
-        rt::journal("KOB045",
-                    {{"procedure", procedure}, {"application", application}, {"secured", secured}});
-        for (const auto& change : changes)
+    if (saved.ok() && saved.value() == DefinitionSave::Saved) {
+        if (changes.secured)
+            rt::journal("KOB045", {{"procedure", procedure},
+                                   {"application", application},
+                                   {"secured", *changes.secured}});
+        for (const auto& change : changes.controls)
             rt::journal("KOB045", {{"procedure", procedure},
                                    {"application", application},
                                    {"group", change.group},

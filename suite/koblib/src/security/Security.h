@@ -40,17 +40,34 @@ namespace koblib {
 
 // What the security definition window shows for one procedure.
 struct Definition {
-    bool secured = false;   // what LEERSPR answers
-    bool readOnly = false;  // the store can only be read
+    bool secured = false;          // what LEERSPR answers
+    bool readOnly = false;         // the store can only be read
+    bool mayChange = false;        // the user's grant for KOB045 carries the change right
+    std::int64_t changeCount = 0;  // the store's change counter, read with the rest
     std::vector<Group> groups;
     std::vector<ControlRule> rules;  // of this procedure, every group
 };
 
-// One control's new setting for one group.
+// One control's new setting for one group, and the one the window showed.
 struct ControlChange {
     std::string group;
     std::string control;
     ControlSetting setting = ControlSetting::Unrestricted;
+    ControlSetting shown = ControlSetting::Unrestricted;
+};
+
+// What a person changed in the definition window since it read the store.
+struct DefinitionChanges {
+    std::optional<bool> secured;  // the switch, when the person moved it
+    std::vector<ControlChange> controls;
+    std::int64_t readAt = 0;  // Definition::changeCount of the reading shown
+};
+
+enum class DefinitionSave : std::uint8_t {
+    Saved,
+    // Another program gave a control changed here a third setting since the
+    // window read the store: nothing was written.
+    Conflict,
 };
 
 // The companies window's list for one user.
@@ -89,11 +106,17 @@ class Security {
     // The user's rights for the procedure, without touching KVOR.
     Outcome<std::optional<Rights>> rightsOf(std::string_view procedure,
                                             std::string_view application, std::string_view user);
-    Outcome<Definition> definition(std::string_view procedure, std::string_view application);
-    // Writes the procedure's security and the control changes as one
-    // change: all of it or nothing.
-    Outcome<Done> saveDefinition(std::string_view procedure, std::string_view application,
-                                 bool secured, const std::vector<ControlChange>& changes);
+    // The definition as `user` sees it in KOB045's window.
+    Outcome<Definition> definition(std::string_view procedure, std::string_view application,
+                                   std::string_view user);
+    // Writes what the person changed, and nothing else, as one change: all
+    // of it or nothing. Refused unless the user's grant for KOB045 carries
+    // the change right. When the store changed since the window read it,
+    // a control another program set to neither the setting shown nor the
+    // one chosen is a conflict, which writes nothing unless `overwrite`.
+    Outcome<DefinitionSave> saveDefinition(std::string_view procedure, std::string_view application,
+                                           std::string_view user, const DefinitionChanges& changes,
+                                           bool overwrite);
     Outcome<CompanyList> companies(std::string_view user);
     // Gives or takes the user's own access to each company named, as one change.
     Outcome<Done> setCompanyAccess(std::string_view user,

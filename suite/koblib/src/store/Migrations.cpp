@@ -285,8 +285,156 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
         may_add, may_change, may_delete, view_only);
     )sql",
      nullptr},
-    // Stands in for the change counter's migration until its branch is merged.
-    {"SELECT 1;\n", nullptr},
+    {R"sql(
+    -- One number that every change to the security tables moves, in the
+    -- change's own transaction, so that whoever read it and finds it again
+    -- knows the store is as it was. The list of tables is explicit: a table
+    -- added later moves it only when its own migration says so.
+    CREATE TABLE change_counter (
+        only_row INTEGER PRIMARY KEY CHECK (only_row = 1),
+        value    INTEGER NOT NULL
+    );
+    INSERT INTO change_counter VALUES (1, 0);
+    -- SQLite's triggers are per row: it moves once for each row changed, and
+    -- not at all for a statement that changes none.
+    CREATE TRIGGER procedures_insert_counted AFTER INSERT ON procedures
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER procedures_update_counted AFTER UPDATE ON procedures
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER procedures_delete_counted AFTER DELETE ON procedures
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER grants_insert_counted AFTER INSERT ON grants
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER grants_update_counted AFTER UPDATE ON grants
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER grants_delete_counted AFTER DELETE ON grants
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER procedure_security_insert_counted AFTER INSERT ON procedure_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER procedure_security_update_counted AFTER UPDATE ON procedure_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER procedure_security_delete_counted AFTER DELETE ON procedure_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER user_groups_insert_counted AFTER INSERT ON user_groups
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER user_groups_update_counted AFTER UPDATE ON user_groups
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER user_groups_delete_counted AFTER DELETE ON user_groups
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER users_insert_counted AFTER INSERT ON users
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER users_update_counted AFTER UPDATE ON users
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER users_delete_counted AFTER DELETE ON users
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER control_security_insert_counted AFTER INSERT ON control_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER control_security_update_counted AFTER UPDATE ON control_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER control_security_delete_counted AFTER DELETE ON control_security
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER companies_insert_counted AFTER INSERT ON companies
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER companies_update_counted AFTER UPDATE ON companies
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER companies_delete_counted AFTER DELETE ON companies
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER company_access_insert_counted AFTER INSERT ON company_access
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER company_access_update_counted AFTER UPDATE ON company_access
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    CREATE TRIGGER company_access_delete_counted AFTER DELETE ON company_access
+        BEGIN UPDATE change_counter SET value = value + 1; END;
+    )sql",
+     R"sql(
+    CREATE TABLE change_counter (
+        only_row INTEGER PRIMARY KEY CHECK (only_row = 1),
+        value    BIGINT NOT NULL
+    );
+    INSERT INTO change_counter VALUES (1, 0);
+    -- Once per statement that changed a row (the transition table holds
+    -- the rows it changed). The counter's row lock orders the changes that
+    -- move it; the store's own changes hold its change lock already.
+    CREATE FUNCTION koblib_count_rows() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        IF EXISTS (SELECT FROM changed) THEN
+            UPDATE change_counter SET value = value + 1;
+        END IF;
+        RETURN NULL;
+    END
+    $$;
+    -- TRUNCATE has no transition table.
+    CREATE FUNCTION koblib_count_truncate() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        UPDATE change_counter SET value = value + 1;
+        RETURN NULL;
+    END
+    $$;
+    CREATE TRIGGER procedures_insert_counted AFTER INSERT ON procedures
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedures_update_counted AFTER UPDATE ON procedures
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedures_delete_counted AFTER DELETE ON procedures
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedures_truncate_counted AFTER TRUNCATE ON procedures
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER grants_insert_counted AFTER INSERT ON grants
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER grants_update_counted AFTER UPDATE ON grants
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER grants_delete_counted AFTER DELETE ON grants
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER grants_truncate_counted AFTER TRUNCATE ON grants
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER procedure_security_insert_counted AFTER INSERT ON procedure_security
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedure_security_update_counted AFTER UPDATE ON procedure_security
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedure_security_delete_counted AFTER DELETE ON procedure_security
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER procedure_security_truncate_counted AFTER TRUNCATE ON procedure_security
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER user_groups_insert_counted AFTER INSERT ON user_groups
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER user_groups_update_counted AFTER UPDATE ON user_groups
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER user_groups_delete_counted AFTER DELETE ON user_groups
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER user_groups_truncate_counted AFTER TRUNCATE ON user_groups
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER users_insert_counted AFTER INSERT ON users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER users_update_counted AFTER UPDATE ON users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER users_delete_counted AFTER DELETE ON users
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER users_truncate_counted AFTER TRUNCATE ON users
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER control_security_insert_counted AFTER INSERT ON control_security
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER control_security_update_counted AFTER UPDATE ON control_security
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER control_security_delete_counted AFTER DELETE ON control_security
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER control_security_truncate_counted AFTER TRUNCATE ON control_security
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER companies_insert_counted AFTER INSERT ON companies
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER companies_update_counted AFTER UPDATE ON companies
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER companies_delete_counted AFTER DELETE ON companies
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER companies_truncate_counted AFTER TRUNCATE ON companies
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    CREATE TRIGGER company_access_insert_counted AFTER INSERT ON company_access
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER company_access_update_counted AFTER UPDATE ON company_access
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER company_access_delete_counted AFTER DELETE ON company_access
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER company_access_truncate_counted AFTER TRUNCATE ON company_access
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    )sql"},
     // Roles and the desks' functions belong to a server: nothing changes in a file.
     {"SELECT 1;\n", kPgDeskAccess},
 }};

@@ -237,7 +237,8 @@ BEGIN
     EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO %I',
                    current_schema(), admins);
     EXECUTE format('REVOKE INSERT, UPDATE, DELETE ON koblib_store FROM %I', admins);
-    EXECUTE format('GRANT SELECT ON koblib_store TO %I', desks);
+    -- The mark and the change counter say nothing of anyone's rights.
+    EXECUTE format('GRANT SELECT ON koblib_store, change_counter TO %I', desks);
     EXECUTE format('GRANT EXECUTE ON FUNCTION koblib_lock() TO %I', admins);
     FOR f IN SELECT p.oid::regprocedure FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
               WHERE n.nspname = current_schema() AND p.proname LIKE 'koblib\_desk\_%' LOOP

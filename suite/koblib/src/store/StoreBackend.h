@@ -7,6 +7,7 @@
 // one moment, or several changes as one transaction. Whether calls may come
 // from several threads at once is the backend's to say.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,10 @@ class StoreBackend {
     }
     Outcome<StoreContents> contents() {
         return use<StoreContents>(Access::Reading, [](StoreOperations& o) { return o.contents(); });
+    }
+    Outcome<std::int64_t> changeCount() {
+        return use<std::int64_t>(Access::Single,
+                                 [](StoreOperations& o) { return o.changeCount(); });
     }
 
     // Changes, each its own transaction.

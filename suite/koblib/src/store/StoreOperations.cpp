@@ -1,5 +1,6 @@
 #include "StoreOperations.h"
 
+#include <charconv>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -328,6 +329,19 @@ Outcome<StoreContents> StoreOperations::contents() {
         for (const auto& row : rows.value()) take(row);
     }
     return all;
+}
+
+Outcome<std::int64_t> StoreOperations::changeCount() {
+    const auto value = first("SELECT value FROM change_counter", {}, "reading its change counter");
+    if (!value.ok()) return value.failure();
+    // SQLite keeps whatever another program wrote there: a number or nothing.
+    std::int64_t count = 0;
+    const std::string text = value.value().value_or("");
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return Failure{FailureKind::Corrupt,
+                       "koblib: the store's change counter is missing or not a number"};
+    return count;
 }
 
 Outcome<Done> StoreOperations::recordProcedure(std::string_view procedure, std::string_view module,

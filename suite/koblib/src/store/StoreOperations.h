@@ -14,6 +14,7 @@
 //
 // Not thread-safe, like the session it runs on.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,10 @@ class StoreOperations {
     Outcome<std::vector<CompanyReach>> companyReach(std::string_view user);
     // Everything, for listing, export and copies.
     Outcome<StoreContents> contents();
+    // The store's change counter: every change to its security data moves
+    // it, in the change's transaction; the same number read again means
+    // the same store.
+    Outcome<std::int64_t> changeCount();
 
     // Changes.
     //

@@ -77,10 +77,11 @@ std::string_view fieldText(const std::byte* row, std::size_t offset, std::size_t
 
 }  // namespace
 
-DefinitionWindow::DefinitionWindow(Security& security, std::string_view procedure,
-                                   std::string_view application, const rt::QueueBase* controls,
-                                   const rt::QueueBase* fields)
+DefinitionWindow::DefinitionWindow(Security& security, std::string_view user,
+                                   std::string_view procedure, std::string_view application,
+                                   const rt::QueueBase* controls, const rt::QueueBase* fields)
     : security_(security),
+      user_(user),
       procedure_(procedure),
       application_(application),
       window_(layoutFor(procedure, application)) {
@@ -118,16 +119,25 @@ void DefinitionWindow::say(std::string_view message) {
 }
 
 void DefinitionWindow::load() {
-    const auto definition = security_.definition(procedure_, application_);
+    const std::string shownGroup = currentGroup();
+    stored_.clear();
+    edited_.clear();
+    groupCodes_.clear();
+    groups_.empty();
+    usable_ = false;
+    say("");
+    const auto definition = security_.definition(procedure_, application_, user_);
     if (!definition.ok()) {
         say("No se puede usar el almac\xE9n de seguridad: " +
             rt::fromUtf8(definition.failure().reason));
         for (int c : {kSecured, kGroups, kControls, kSetting, kSave})
             window_.setControlDisabled(c, true);
+        controls_.empty();
         return;
     }
     const Definition& d = definition.value();
-    usable_ = !d.readOnly;
+    usable_ = !d.readOnly && d.mayChange;
+    readAt_ = d.changeCount;
     storedSecured_ = d.secured;
     secured_ = d.secured ? 1 : 0;
     for (const auto& rule : d.rules)
@@ -140,13 +150,18 @@ void DefinitionWindow::load() {
     }
     if (d.readOnly)
         say("El almac\xE9n de seguridad solo se puede leer: no se puede guardar ning\xFAn cambio.");
+    else if (!d.mayChange)
+        say("Solo consulta: su permiso para KOB045 no incluye modificar.");
     else if (groupCodes_.empty())
         say("El almac\xE9n no tiene grupos de usuarios; cr\xE9"
             "elos con koblib-admin.");
-    if (d.readOnly)
-        for (int c : {kSecured, kSetting, kSave}) window_.setControlDisabled(c, true);
-    if (!groupCodes_.empty()) window_.select(kGroups, 1);
-    if (!controlNames_.empty()) window_.select(kControls, 1);
+    for (int c : {kSecured, kSave}) window_.setControlDisabled(c, !usable_);
+    // A reload keeps the person's place.
+    int row = groupCodes_.empty() ? 0 : 1;
+    for (std::size_t n = 0; n < groupCodes_.size(); ++n)
+        if (groupCodes_[n] == shownGroup) row = static_cast<int>(n) + 1;
+    if (row > 0) window_.select(kGroups, row);
+    if (!controlNames_.empty() && window_.selected(kControls) < 1) window_.select(kControls, 1);
     showGroup();
 }
 
@@ -215,23 +230,52 @@ void DefinitionWindow::changeSetting(int row) {
     showGroup();
 }
 
-bool DefinitionWindow::save() {
-    if (!usable_) return false;
-    std::vector<ControlChange> changes;
+DefinitionChanges DefinitionWindow::changes() const {
+    DefinitionChanges changes;
+    changes.readAt = readAt_;
+    if ((secured_ != 0) != storedSecured_) changes.secured = secured_ != 0;
     for (const auto& [key, setting] : edited_) {
+        const auto stored = stored_.find(key);
+        const ControlSetting shown =
+            stored == stored_.end() ? ControlSetting::Unrestricted : stored->second;
         // The name as the caller handed it over is the one stored.
         for (const auto& name : controlNames_)
             if (nameKey(name) == key.second) {
-                changes.push_back({key.first, name, setting});
+                changes.controls.push_back({key.first, name, setting, shown});
                 break;
             }
     }
-    const bool secured = secured_ != 0;
-    if (changes.empty() && secured == storedSecured_) return true;
-    const auto saved = security_.saveDefinition(procedure_, application_, secured, changes);
+    return changes;
+}
+
+bool DefinitionWindow::save() {
+    if (!usable_) return false;
+    const DefinitionChanges changed = changes();
+    if (!changed.secured && changed.controls.empty()) return true;
+    const std::string title = "Seguridad de " + procedure_;
+    auto saved = security_.saveDefinition(procedure_, application_, user_, changed, false);
+    if (saved.ok() && saved.value() == DefinitionSave::Conflict) {
+        const auto answer = rt::messageBox(
+            &window_,
+            "Mientras la ventana estaba abierta, otro programa dio otra seguridad a controles "
+            "que usted cambi\xF3.|"
+            "\xBFSobrescribirla con sus cambios?|"
+            "S\xED: guardar sus cambios sobre los del otro programa.|"
+            "No: recargar lo guardado ahora; sus cambios se descartan.|"
+            "Cancelar: volver a la ventana sin guardar.",
+            title, rt::Icon::Exclamation, rt::kButtonYes | rt::kButtonNo | rt::kButtonCancel,
+            rt::kButtonCancel);
+        if (answer == rt::kButtonNo) {
+            load();
+            if (usable_) say("Recargado: se muestra lo guardado ahora.");
+            return false;
+        }
+        if (answer != rt::kButtonYes) return false;
+        saved = security_.saveDefinition(procedure_, application_, user_, changed, true);
+    }
     if (saved.ok()) return true;
-    rt::messageBox(&window_, "No se guard\xF3 nada.|" + rt::fromUtf8(saved.failure().reason),
-                   "Seguridad de " + procedure_, rt::Icon::Hand, rt::kButtonOk, rt::kButtonOk);
+    rt::messageBox(&window_, "No se guard\xF3 nada.|" + rt::fromUtf8(saved.failure().reason), title,
+                   rt::Icon::Hand, rt::kButtonOk, rt::kButtonOk);
     return false;
 }
 

@@ -4,9 +4,12 @@
 // shows whether procedure security is defined (and lets the person switch
 // it), the store's user groups and, for the group chosen, every control the
 // caller handed over with its setting, which the person may change.
-// "&Guardar" writes the switch and the settings changed, as one change, and
-// closes; "&Cancelar" or closing the window changes nothing. When the store
-// can only be read, or cannot be used, the window says so and cannot save.
+// "&Guardar" writes what the person changed (the switch, when moved, and the
+// settings changed), as one change, and closes; "&Cancelar" or closing the
+// window changes nothing. When another program gave a control changed here a
+// different setting meanwhile, it asks whether to overwrite that, reload, or
+// go back. When the store can only be read, cannot be used, or the user's
+// grant for KOB045 lacks the change right, the window says so and cannot save.
 //
 // It belongs to the thread that makes it; none of its calls may come from
 // another thread.
@@ -46,8 +49,9 @@ class DefinitionWindow {
     // Copies the rows of both queues (either may be null) without touching
     // their buffers or positions. A queue whose records are not of the
     // expected size is taken as empty.
-    DefinitionWindow(Security& security, std::string_view procedure, std::string_view application,
-                     const rt::QueueBase* controls, const rt::QueueBase* fields);
+    DefinitionWindow(Security& security, std::string_view user, std::string_view procedure,
+                     std::string_view application, const rt::QueueBase* controls,
+                     const rt::QueueBase* fields);
 
     // Reads the store, opens the window over the thread's earlier windows
     // and runs its event loop; returns once it has closed.
@@ -63,18 +67,22 @@ class DefinitionWindow {
     // Group code, then the control's key.
     using RuleKey = std::pair<std::string, std::string>;
 
+    // Reads the store afresh; the person's changes are dropped.
     void load();
     // Shows the controls of the chosen group and the chosen control's setting.
     void showGroup();
     void showSetting();
     void changeSetting(int row);
-    // True when saved (or nothing to save); otherwise it has told the person why.
+    // True when saved (or nothing to save); otherwise it has told the person
+    // why, or reloaded when the person chose to.
     bool save();
+    DefinitionChanges changes() const;
     ControlSetting settingOf(const RuleKey& key) const;
     std::string currentGroup() const;
     void say(std::string_view message);
 
     Security& security_;
+    const std::string user_;
     const std::string procedure_;
     const std::string application_;
     std::vector<std::string> controlNames_;
@@ -82,6 +90,7 @@ class DefinitionWindow {
     std::map<RuleKey, ControlSetting> stored_;
     std::map<RuleKey, ControlSetting> edited_;
     bool storedSecured_ = false;
+    std::int64_t readAt_ = 0;  // the store's change counter when it was read
     std::uint8_t secured_ = 0;
     bool usable_ = false;
 
