@@ -133,7 +133,7 @@ TEST_F(PgDeskTest, ADeskAnswersForItsOwnUserOnlyAndSeesOnlyItsOwnRights) {
     EXPECT_THAT(said, HasSubstr("\"ana\" is in the group \"ADM\", not in the group \"VEN\""));
 
     // The definition and companies windows show the desk's own, read-only.
-    const auto definition = desk.definition("Tezra:TreeApp", "TEZRA");
+    const auto definition = desk.definition("Tezra:TreeApp", "TEZRA", "ana");
     ASSERT_TRUE(definition.ok()) << definition.failure().reason;
     EXPECT_TRUE(definition.value().readOnly);
     ASSERT_EQ(definition.value().groups.size(), 1u);
