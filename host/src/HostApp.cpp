@@ -183,8 +183,16 @@ void HostApp::setGlobals() {
     };
     set(KOB_APLICACION, "--application",
         settings_.valueOr(Setting::Application, kDefaultApplication));
-    const std::string user =
+    std::string user =
         suiteText("--user", settings_.valueOr(Setting::User, loginName()), width(KOB_USUARIO));
+    // On a server store the server says who the user is, not the desk.
+    if (auto server = suite_.serverUser()) {
+        if (settings_.value(Setting::User) && *server != user)
+            std::cerr << "tezra-host: the security server knows this desk as \""
+                      << rt::toUtf8(*server) << "\", not \"" << rt::toUtf8(user)
+                      << "\"; the suite runs as \"" << rt::toUtf8(*server) << "\"" << std::endl;
+        user = std::move(*server);
+    }
     suite_.setText(KOB_USUARIO, user);
     if (auto group = settings_.value(Setting::Group))
         set(KOB_GRUPO, "--group", *group);

@@ -40,6 +40,7 @@ bool SuiteLibrary::open(const std::string& path) {
     // Optional: an older KOBLIB has no such call, and then the group comes
     // from the settings alone.
     userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
+    serverUser_ = reinterpret_cast<decltype(serverUser_)>(dlsym(handle_, "KOBLIB_ServerUser"));
     return true;
 }
 
@@ -72,6 +73,14 @@ std::optional<std::string> SuiteLibrary::userGroup(std::string_view user) const 
     return std::string(answer.text, answer.size);
 }
 
+std::optional<std::string> SuiteLibrary::serverUser() const {
+    if (!serverUser_) return std::nullopt;
+    char text[kKvorNulTextCapacity];
+    const std::size_t size = serverUser_(text, sizeof text);
+    if (size == 0) return std::nullopt;
+    return std::string(text, size);
+}
+
 bool SuiteLibrary::close() {
     if (!handle_) return true;
     const bool closed = dlclose(handle_) == 0;
@@ -83,6 +92,7 @@ bool SuiteLibrary::close() {
     setText_ = nullptr;
     setWindowRequest_ = nullptr;
     userGroup_ = nullptr;
+    serverUser_ = nullptr;
     if (!closed) {
         const char* why = dlerror();
         error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");

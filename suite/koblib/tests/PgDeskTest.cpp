@@ -121,6 +121,7 @@ TEST_F(PgDeskTest, ADeskAnswersForItsOwnUserOnlyAndSeesOnlyItsOwnRights) {
     EXPECT_EQ(desk.verify("Otro", "TEZRA", "ana"), 0);
     EXPECT_EQ(desk.controlSecurity("ADM", "?borrar", "Tezra:TreeApp", "TEZRA", -1), "1 ");
     EXPECT_EQ(desk.userGroup("ana"), "ADM ");
+    EXPECT_EQ(desk.serverUser(), "ana");  // what the host sets KOB:USUARIO from
     // Claiming luis, who may run everything, or his group, gets nothing.
     KVOR_SetByte(KOB_A_ADI, 1);
     EXPECT_EQ(desk.verify("Otro", "TEZRA", "luis"), 0);
@@ -153,6 +154,7 @@ TEST_F(PgDeskTest, ARoleMappedToNoUserGetsNoRightAndIsToldWhatToDo) {
     ::testing::internal::CaptureStderr();
     Security desk(testing::storeSettings(stranger, 1000));
     EXPECT_EQ(desk.verify("Polit:Todos", "TEZRA", "ana"), 0);
+    EXPECT_EQ(desk.serverUser(), std::nullopt);
     EXPECT_EQ(desk.procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
     EXPECT_EQ(desk.controlSecurity("ADM", "?otro", "Tezra:TreeApp", "TEZRA", -1), "1 ");
     EXPECT_THAT(::testing::internal::GetCapturedStderr(),

@@ -55,6 +55,10 @@ BEGIN
     RETURN mapped;
 END $$;
 
+-- Who the desk is: the suite user its role answers for, if any.
+CREATE FUNCTION koblib_desk_session_user() RETURNS TEXT LANGUAGE sql STABLE SECURITY DEFINER
+AS $$ SELECT user_name FROM koblib_role_users WHERE role_name = session_user $$;
+
 -- The grants of O_VERIFI's query for the desk's own user, in its shape.
 CREATE FUNCTION koblib_desk_grants(asked_application TEXT, claimed TEXT, asked_key TEXT)
 RETURNS TABLE (grantee_rank INTEGER, every_procedure INTEGER, every_application INTEGER,

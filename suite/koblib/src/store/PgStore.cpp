@@ -54,6 +54,15 @@ Outcome<Done> PgStore::runRoleCommand(const std::string& sql, const std::vector<
     return Done{};
 }
 
+Outcome<std::optional<std::string>> PgStore::serverUser() {
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    auto mapped = lease.value()->run("SELECT koblib_desk_session_user()", {}, "reading its user");
+    if (!mapped.ok()) return mapped.failure();
+    if (mapped.value().isNull(0, 0)) return std::optional<std::string>{};
+    return std::optional(rt::fromUtf8(mapped.value().text(0, 0)));
+}
+
 Outcome<Done> PgStore::setUpRoles() {
     return runRoleCommand("SELECT koblib_set_up_roles()", {}, "setting up its roles");
 }

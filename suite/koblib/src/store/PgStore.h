@@ -51,6 +51,8 @@ class PgStore final : public StoreBackend {
     using StoreBackend::use;
     // True for a role that may not change the store: a desk's.
     bool readOnly() const override { return readOnly_; }
+    // The suite user mapped to the role the server authenticated.
+    Outcome<std::optional<std::string>> serverUser() override;
     // True for a role that reads through the desks' functions.
     bool desk() const { return desk_; }
 
