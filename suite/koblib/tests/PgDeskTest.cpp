@@ -110,6 +110,14 @@ TEST_F(PgDeskTest, AShadowingSearchPathChangesNoAnswer) {
              " SELECT count(*) FROM koblib_desk_grants('OTRA', 'ana', 'OTRO');");
     ASSERT_EQ(result.exit, 0) << result.err;
     EXPECT_EQ(result.out, "0\n");
+    // Nor does a function of its own named like the identity check.
+    const auto claimed = psql(anaUri_,
+                              "CREATE FUNCTION pg_temp.koblib_desk_user(claimed TEXT) RETURNS TEXT"
+                              " LANGUAGE sql AS 'SELECT claimed';"
+                              " SET search_path = pg_temp, public;"
+                              " SELECT count(*) FROM koblib_desk_grants('TEZRA', 'luis', NULL);");
+    EXPECT_NE(claimed.exit, 0);
+    EXPECT_THAT(claimed.err, HasSubstr("not \"luis\""));
 }
 
 TEST_F(PgDeskTest, ADeskAnswersForItsOwnUserOnlyAndSeesOnlyItsOwnRights) {
