@@ -220,13 +220,21 @@ def koblib_rows(t, cores):
     t.row("`O_VERIFI` / `LEERSCC`, 10,000 users (SQLite)", "< 20 µs", "bench_koblib", sqlite)
 
     def server():
+        # As desks' roles, the owner's role beside.
         r = t.results("koblib")
-        names = [f"BM_PgVerify/asking:{a}" for a in (0, 1, 2)]
-        controls = [f"BM_PgControlSecurity/stored:{s}" for s in (1, 0)]
-        p50v = [r.value(n, "p50_us") for n in names]
-        p50c = [r.value(n, "p50_us") for n in controls]
-        p99 = max(r.value(n, "p99_us") for n in names + controls)
-        return (f"{span(p50v, 0)} µs / {span(p50c, 0)} µs median, p99 ≤ {us(p99)}",
+
+        def figures(desk):
+            names = [f"BM_PgVerify/asking:{a}/desk:{desk}" for a in (0, 1, 2)]
+            controls = [f"BM_PgControlSecurity/stored:{s}/desk:{desk}" for s in (1, 0)]
+            p50v = [r.value(n, "p50_us") for n in names]
+            p50c = [r.value(n, "p50_us") for n in controls]
+            p99 = max(r.value(n, "p99_us") for n in names + controls)
+            return p50v, p50c, p99
+
+        p50v, p50c, p99 = figures(1)
+        ov, oc, op99 = figures(0)
+        return (f"desks {span(p50v, 0)} µs / {span(p50c, 0)} µs median, p99 ≤ {us(p99)}; "
+                f"owner {span(ov, 0)} µs / {span(oc, 0)} µs, p99 ≤ {us(op99)}",
                 max(p50v + p50c) < 150 and p99 < 1000)
 
     t.row("`O_VERIFI` / `LEERSCC` query (PostgreSQL, loopback, warm pool)",
@@ -234,13 +242,14 @@ def koblib_rows(t, cores):
 
     def load():
         r = t.results("koblib_load")
-        name = "BM_PgLoad64"
+        name = "BM_PgLoad64/desk:1"
         p99 = r.value(name, "p99_us")
         errors = r.value(name, "errors")
         wrong = r.value(name, "wrong")
         calls = r.value(name, "calls")
-        return (f"p99 {us(p99)}, {calls / 1e6:.2f} million calls, {errors:.0f} errors, "
-                f"{wrong:.0f} wrong answers ({cores} cores)",
+        owner = r.value("BM_PgLoad64/desk:0", "p99_us")
+        return (f"desks p99 {us(p99)}, {calls / 1e6:.2f} million calls, {errors:.0f} errors, "
+                f"{wrong:.0f} wrong answers ({cores} cores); owner p99 {us(owner)}",
                 p99 < 5000 and errors == 0 and wrong == 0)
 
     t.row("64 clients (8 processes × 8 threads) on one server, 30 s",

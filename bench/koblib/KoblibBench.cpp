@@ -17,6 +17,9 @@
 // - the office's load on that server: 8 processes of 8 threads each asking
 //   O_VERIFI's query at once for KOBLIB_BENCH_LOAD_SECONDS (30 by default),
 //   with errors, wrong answers, calls and the 99th percentile as counters.
+// Each server figure twice in one run: desk:0 as the role that owns the
+// store (its queries on the tables), desk:1 as desks' roles, each mapped to
+// one suite user, through the desks' functions.
 // The journal is off, as the calls' own cost is what is measured. Run with
 // --benchmark_repetitions=9 --benchmark_report_aggregates_only=true and read
 // the medians.
@@ -147,6 +150,35 @@ koblib::PgStore* largePgStore() {
     return largePg().store.get();
 }
 
+// Eight desks, each a role mapped to one user with a store and pool of its own.
+struct Desks {
+    static constexpr int kCount = 8;
+    Desks() {
+        for (int d = 0; d < kCount; ++d) {
+            users.push_back(d * 1249 + 7);
+            uris.push_back(largePg().copy.deskUri(user(users.back())));
+            auto opened = koblib::PgStore::open(uris.back(), {});
+            if (!opened.ok()) fail(opened.failure().reason);
+            stores.push_back(std::move(opened.value()));
+        }
+    }
+    std::vector<int> users;
+    std::vector<std::string> uris;
+    std::vector<std::unique_ptr<koblib::PgStore>> stores;
+};
+
+Desks& desks() {
+    static Desks made;
+    return made;
+}
+
+// Who asks the n-th question: the owner's store for any user, or the first
+// desk, on its one connection as at a desk, for its own user.
+std::pair<koblib::PgStore*, int> asker(bool desk, int n) {
+    if (!desk) return {largePgStore(), n % kUsers};
+    return {desks().stores.front().get(), desks().users.front()};
+}
+
 // Times each call on its own, for the median and the 99th percentile.
 template <class Call>
 void timeEach(benchmark::State& state, Call call) {
@@ -172,20 +204,24 @@ void BM_PgVerify(benchmark::State& state) {
         return;
     }
     const auto asking = static_cast<Asking>(state.range(0));
-    store->grantFor("warm", kApplication, "the pool");
+    const bool desk = state.range(1) == 1;
+    const auto [warming, warmUser] = asker(desk, 0);
+    warming->grantFor("warm", kApplication, user(warmUser));
     timeEach(state, [&](int n) {
-        const int u = n % kUsers;
+        const auto [askingStore, u] = asker(desk, n);
         const int g = u % kGroups;
         const std::string asked = asking == OwnGrant     ? procedure((u * 13) % kProcedures)
                                   : asking == GroupGrant ? procedure((g * 7 + 3) % kProcedures)
                                                          : "Modulo:SinPermiso";
-        auto rights = store->grantFor(asked, kApplication, user(u));
+        auto rights = askingStore->grantFor(asked, kApplication, user(u));
         if (!rights.ok() || rights.value().has_value() == (asking == Refused))
             state.SkipWithError("a wrong answer");
         benchmark::DoNotOptimize(rights);
     });
 }
-BENCHMARK(BM_PgVerify)->ArgName("asking")->Arg(OwnGrant)->Arg(GroupGrant)->Arg(Refused);
+BENCHMARK(BM_PgVerify)
+    ->ArgNames({"asking", "desk"})
+    ->ArgsProduct({{OwnGrant, GroupGrant, Refused}, {0, 1}});
 
 void BM_PgControlSecurity(benchmark::State& state) {
     auto* store = largePgStore();
@@ -194,17 +230,22 @@ void BM_PgControlSecurity(benchmark::State& state) {
         return;
     }
     const bool stored = state.range(0) == 1;
-    store->groupOf("warm");
+    const bool desk = state.range(1) == 1;
+    const auto [warming, warmUser] = asker(desk, 0);
+    warming->groupOf(user(warmUser));
     timeEach(state, [&](int n) {
-        const int g = n % kGroups;
+        // A desk asks for its own user's group; the owner for any.
+        const auto [askingStore, u] = asker(desk, n);
+        const int g = desk ? u % kGroups : n % kGroups;
         const int p = stored ? (g + 4) % kProcedures : (g + 500) % kProcedures;
-        auto setting = store->controlSetting(group(g), "?Button4", procedure(p), kApplication);
+        auto setting =
+            askingStore->controlSetting(group(g), "?Button4", procedure(p), kApplication);
         if (!setting.ok() || setting.value().has_value() != stored)
             state.SkipWithError("a wrong answer");
         benchmark::DoNotOptimize(setting);
     });
 }
-BENCHMARK(BM_PgControlSecurity)->ArgName("stored")->Arg(1)->Arg(0);
+BENCHMARK(BM_PgControlSecurity)->ArgNames({"stored", "desk"})->ArgsProduct({{1, 0}, {0, 1}});
 
 // What one process of the load saw: calls by microseconds taken (the last
 // bucket holds every slower call), errors and wrong answers.
@@ -215,8 +256,9 @@ struct LoadTally {
     long wrong = 0;
 };
 
-// One process of the load: its own store and pool, 8 threads asking.
-void loadProcess(const std::string& uri, double seconds, int out) {
+// One process of the load: its own store and pool, 8 threads asking, for
+// any user or, at a desk (deskUser not negative), for the desk's own.
+void loadProcess(const std::string& uri, int deskUser, double seconds, int out) {
     koblib::ServerSettings settings;
     settings.poolSize = 8;
     auto opened = koblib::PgStore::open(uri, settings);
@@ -234,7 +276,7 @@ void loadProcess(const std::string& uri, double seconds, int out) {
             threads.emplace_back([&, t] {
                 auto mine = std::make_unique<LoadTally>();
                 for (int n = t * 1237 + ::getpid(); std::chrono::steady_clock::now() < until; ++n) {
-                    const int u = n % kUsers;
+                    const int u = deskUser < 0 ? n % kUsers : deskUser;
                     const bool own = n % 2 == 0;
                     const std::string asked =
                         own ? procedure((u * 13) % kProcedures) : "Modulo:SinPermiso";
@@ -272,7 +314,8 @@ void BM_PgLoad64(benchmark::State& state) {
     }
     const char* secondsText = std::getenv("KOBLIB_BENCH_LOAD_SECONDS");
     const double seconds = secondsText ? std::atof(secondsText) : 30.0;
-    const std::string uri = largePg().copy.uri();
+    const bool desk = state.range(0) == 1;
+    if (desk) desks();  // made before the processes start
     for (auto _ : state) {
         std::vector<std::pair<pid_t, int>> children;
         for (int p = 0; p < 8; ++p) {
@@ -284,7 +327,11 @@ void BM_PgLoad64(benchmark::State& state) {
             const pid_t child = ::fork();
             if (child == 0) {
                 ::close(fds[0]);
-                loadProcess(uri, seconds, fds[1]);
+                if (desk)
+                    loadProcess(desks().uris[static_cast<std::size_t>(p)],
+                                desks().users[static_cast<std::size_t>(p)], seconds, fds[1]);
+                else
+                    loadProcess(largePg().copy.uri(), -1, seconds, fds[1]);
                 ::_exit(0);
             }
             ::close(fds[1]);
@@ -324,7 +371,7 @@ void BM_PgLoad64(benchmark::State& state) {
         state.counters["cores"] = std::thread::hardware_concurrency();
     }
 }
-BENCHMARK(BM_PgLoad64)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PgLoad64)->ArgName("desk")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "LargeStore.h"
 #include "PgSession.h"
+#include "PgStore.h"
 
 namespace benchstore {
 
@@ -21,7 +22,30 @@ LargePgStore::LargePgStore(const std::string& sqlitePath) {
 }
 
 LargePgStore::~LargePgStore() {
-    if (!uri_.empty()) admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    if (uri_.empty()) return;
+    admin("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    for (const auto& role : roles_) admin("DROP ROLE IF EXISTS " + role);
+}
+
+std::string LargePgStore::deskUri(const std::string& user) {
+    auto opened = koblib::PgStore::open(uri_, {});
+    if (!opened.ok()) fail(opened.failure().reason);
+    koblib::PgStore& store = *opened.value();
+    if (roles_.empty()) {
+        if (auto setUp = store.setUpRoles(); !setUp.ok()) fail(setUp.failure().reason);
+        roles_ = {name_ + "_koblib_admins", name_ + "_koblib_desks"};
+    }
+    // Digits and the copy's name, so it may be written into SQL.
+    const std::string role = name_ + "_desk" + std::to_string(roles_.size() - 1);
+    admin("CREATE ROLE " + role + " LOGIN");
+    roles_.insert(roles_.begin(), role);
+    if (auto mapped = store.mapRole(role, user); !mapped.ok()) fail(mapped.failure().reason);
+    // The server's URI, as this role, on the copy.
+    const auto scheme = serverUri_.find("://") + 3;
+    const auto at = serverUri_.find('@', scheme);
+    const auto host = at == std::string::npos ? scheme : at + 1;
+    return serverUri_.substr(0, scheme) + role + "@" +
+           serverUri_.substr(host, serverUri_.rfind('/') - host) + "/" + name_;
 }
 
 void LargePgStore::admin(const std::string& sql) const {

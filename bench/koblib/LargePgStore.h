@@ -9,6 +9,7 @@
 // Not thread-safe: make it before the timing starts.
 
 #include <string>
+#include <vector>
 
 namespace benchstore {
 
@@ -22,11 +23,14 @@ class LargePgStore {
     // The copy's URI: the server's with the copy's database; empty when no
     // server is named.
     const std::string& uri() const { return uri_; }
+    // The URI of a new desk's role that answers for the suite user.
+    std::string deskUri(const std::string& user);
 
   private:
     void admin(const std::string& sql) const;
 
     std::string serverUri_, name_, uri_;
+    std::vector<std::string> roles_;  // the desks', then the store's group roles
 };
 
 }  // namespace benchstore

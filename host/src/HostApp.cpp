@@ -206,8 +206,17 @@ bool HostApp::setGlobals() {
     if (!nameFor(KOB_APLICACION, "application", Setting::Application, kDefaultApplication,
                  "the default"))
         return false;
-    const auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
+    auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
     if (!user) return false;
+    // On a server store the server says who the user is, not the desk.
+    if (auto server = suite_.serverUser()) {
+        if (settings_.value(Setting::User) && *server != *user)
+            std::cerr << "tezra-host: the security server knows this desk as \""
+                      << rt::toUtf8(*server) << "\", not \"" << rt::toUtf8(*user)
+                      << "\"; the suite runs as \"" << rt::toUtf8(*server) << "\"" << std::endl;
+        user = std::move(*server);
+        suite_.setText(KOB_USUARIO, *user);
+    }
     journalContext_.suiteUser = *user;
     rt::setJournalContext(journalContext_);
     if (settings_.given(Setting::Group)) {

@@ -50,6 +50,7 @@ bool SuiteLibrary::open(const std::string& path) {
     // from the settings alone.
     userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
     menuLibrary = this;
+    serverUser_ = reinterpret_cast<decltype(serverUser_)>(dlsym(handle_, "KOBLIB_ServerUser"));
     return true;
 }
 
@@ -95,6 +96,14 @@ std::optional<std::string> SuiteLibrary::userGroup(std::string_view user) const 
     return std::string(answer.text, answer.size);
 }
 
+std::optional<std::string> SuiteLibrary::serverUser() const {
+    if (!serverUser_) return std::nullopt;
+    char text[kKvorNulTextCapacity];
+    const std::size_t size = serverUser_(text, sizeof text);
+    if (size == 0) return std::nullopt;
+    return std::string(text, size);
+}
+
 bool SuiteLibrary::close() {
     if (!handle_) return true;
     const bool closed = dlclose(handle_) == 0;
@@ -109,6 +118,7 @@ bool SuiteLibrary::close() {
     getByte_ = nullptr;
     getText_ = nullptr;
     if (menuLibrary == this) menuLibrary = nullptr;
+    serverUser_ = nullptr;
     if (!closed) {
         const char* why = dlerror();
         error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");

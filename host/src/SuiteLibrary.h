@@ -52,6 +52,9 @@ class SuiteLibrary {
     // KOBLIB's group of the user; nullopt when the store knows none, cannot
     // be used, or the library offers no such call.
     std::optional<std::string> userGroup(std::string_view user) const;
+    // The suite user a server store's role answers for (KOBLIB_ServerUser);
+    // none on a file store, or with an older KOBLIB.
+    std::optional<std::string> serverUser() const;
 
     // Unloads the library. False, with error() saying why, when it stayed in
     // memory: then its unload hook has not run.
@@ -75,4 +78,5 @@ class SuiteLibrary {
     std::size_t (*getText_)(int, char*, std::size_t) = nullptr;
 
     static void runMenu();
+    std::size_t (*serverUser_)(char*, std::size_t) = nullptr;
 };

@@ -245,6 +245,26 @@ Said createStore(Call& call) {
     return said(made, "created an empty store at " + describeStore(call.storePath));
 }
 
+// The server store a role command works on, or why there is none.
+Outcome<PgStore*> serverStore(const Call& call, const char* command) {
+    auto* server = dynamic_cast<PgStore*>(call.unjournalled);
+    if (!server)
+        return usage("koblib-admin: " + std::string(command) +
+                     " works on a store on a PostgreSQL server (a postgresql:// URI)");
+    return server;
+}
+
+// A role command: `change` on the server store, saying `what` when done.
+Said onServerRoles(const Call& call, const char* command,
+                   const std::function<Outcome<Done>(PgStore&)>& change, std::string what) {
+    const auto server = serverStore(call, command);
+    if (!server.ok()) return server.failure();
+    // No transaction of the tool's carries it, so its line goes in first.
+    if (auto journalled = call.journal.beforeCommit(); !journalled.ok())
+        return journalled.failure();
+    return said(change(*server.value()), std::move(what));
+}
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
         {"create", "[--parents]",
@@ -390,6 +410,45 @@ const std::vector<Command>& commands() {
              return said(c.store->denyCompany(userOf(who.value()), c.args[1]),
                          describe(who.value()) + " no longer reaches company " + quoted(c.args[1]) +
                              " that way");
+         }},
+        {"server-setup", "",
+         "On a server store, makes the administrators' and the desks' group roles, named\n"
+         "after the database, when missing, and grants to them. Run once, as the store's\n"
+         "owner with CREATEROLE; running it again changes nothing.",
+         0, 0, true,
+         [](Call& c) -> Said {
+             return onServerRoles(
+                 c, "server-setup", [](PgStore& s) { return s.setUpRoles(); },
+                 "the store's roles are set up");
+         }},
+        {"map-role", "ROLE USER",
+         "On a server store, the server role ROLE answers for the suite user USER. A role\n"
+         "that is no administrator becomes a desk: it reads only USER's rights and changes\n"
+         "nothing. Run as the store's owner.",
+         2, 2, true,
+         [](Call& c) -> Said {
+             const std::string role = rt::toUtf8(c.args[0]);
+             return onServerRoles(
+                 c, "map-role", [&](PgStore& s) { return s.mapRole(role, c.args[1]); },
+                 "role " + quoted(c.args[0]) + " answers for user " + quoted(c.args[1]));
+         }},
+        {"unmap-role", "ROLE",
+         "On a server store, ROLE answers for no one and is no desk any more.", 1, 1, true,
+         [](Call& c) -> Said {
+             const std::string role = rt::toUtf8(c.args[0]);
+             return onServerRoles(
+                 c, "unmap-role", [&](PgStore& s) { return s.unmapRole(role); },
+                 "role " + quoted(c.args[0]) + " answers for no one");
+         }},
+        {"admin-role", "ROLE",
+         "On a server store, ROLE joins the administrators, who change security. A desk's\n"
+         "role never does. Run as the store's owner.",
+         1, 1, true,
+         [](Call& c) -> Said {
+             const std::string role = rt::toUtf8(c.args[0]);
+             return onServerRoles(
+                 c, "admin-role", [&](PgStore& s) { return s.makeAdministrator(role); },
+                 "role " + quoted(c.args[0]) + " is an administrator");
          }},
     };
     return all;

@@ -109,4 +109,11 @@ void KOB070();
 // to set KOB:GRUPO for the user they run as.
 KobAnswer KOBLIB_UserGroup(KobText user);
 
+// On a server store, the suite user the role the server authenticated
+// answers for, written to `out` (at most `capacity` bytes, Windows-1252, no
+// NUL); returns its size. 0 on a file store, or when the server names no
+// one. A host sets KOB:USUARIO from it, so that the server says who the
+// user is, not the desk.
+std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity);
+
 }  // extern "C"

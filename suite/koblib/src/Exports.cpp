@@ -86,6 +86,14 @@ void KOB070() {
     window.run();
 }
 
+std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity) {
+    const auto user = security->serverUser();
+    if (!user || !out) return 0;
+    const std::size_t size = std::min(user->size(), capacity);
+    user->copy(out, size);
+    return size;
+}
+
 KobAnswer KOBLIB_UserGroup(KobText user) {
     return answer(security->userGroup(view(user)).value_or(""));
 }

@@ -857,5 +857,73 @@ TEST_F(AdminPgTest, EachChangeOfTheToolIsTheHostsNextAnswer) {
     EXPECT_EQ(on(uri, {"list"}).out, before);
 }
 
+// koblib-admin in an office: the administrators' role makes every change
+// the tool offers, a desk's role none, and the owner sets the roles up.
+TEST(AdminPgOfficeTest, TheAdministratorsRoleMakesEveryChangeAndADesksRoleNone) {
+    KOBLIB_NEED_SERVER();
+    testing::TestOffice office;
+    const std::string desk = office.newDesk(std::string("ana"));
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder / "store.txt";
+    const std::vector<std::vector<std::string>> commands = {
+        {"add-group", "VEN", "Ventas"},
+        {"add-user", "ana", "VEN"},
+        {"add-user", "luis"},
+        {"set-group", "luis", "VEN"},
+        {"grant", "user:ana", "TEZRA", "*", "add"},
+        {"grant", "group:VEN", "*", "Polit:Otro", "run"},
+        {"revoke", "group:VEN", "*", "Polit:Otro"},
+        {"security", "on", "TEZRA", "Tezra:TreeApp"},
+        {"control", "VEN", "TEZRA", "Tezra:TreeApp", "?Borrar", "hidden"},
+        {"add-company", "01", "Una"},
+        {"allow-company", "user:ana", "01"},
+        {"deny-company", "user:ana", "01"},
+        {"remove-company", "01"},
+        {"remove-user", "luis"},
+        {"export", file},
+        {"import", file},
+        {"list"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> asAdmin{"--store", office.adminUri()};
+        asAdmin.insert(asAdmin.end(), command.begin(), command.end());
+        const auto done = runAdmin(asAdmin);
+        EXPECT_EQ(done.status, 0) << done.err;
+        std::vector<std::string> asDesk{"--store", desk};
+        asDesk.insert(asDesk.end(), command.begin(), command.end());
+        const auto refused = runAdmin(asDesk);
+        EXPECT_EQ(refused.status, 1) << refused.out;
+    }
+    const auto refused = runAdmin({"--store", desk, "add-user", "eva"});
+    EXPECT_THAT(refused.err,
+                HasSubstr("security is changed connected with a role of the "
+                          "administrators' group \"" +
+                          office.database() + "_koblib_admins\"; nothing was changed"));
+    const auto listing = runAdmin({"--store", office.adminUri(), "list"}).out;
+    EXPECT_THAT(listing, HasSubstr("user \"ana\" \"VEN\""));
+    EXPECT_THAT(listing, Not(HasSubstr("eva")));
+
+    // The roles are the owner's to set up and map; a desk's role never
+    // becomes an administrator.
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"server-setup"},
+                                                    {"map-role", office.admin(), "luis"},
+                                                    {"unmap-role", office.admin()}}) {
+        SCOPED_TRACE(command.front());
+        std::vector<std::string> asOwner{"--store", office.ownerUri()};
+        asOwner.insert(asOwner.end(), command.begin(), command.end());
+        const auto done = runAdmin(asOwner);
+        EXPECT_EQ(done.status, 0) << done.err;
+    }
+    const auto deskUp = runAdmin({"--store", office.ownerUri(), "admin-role", office.desk(1)});
+    EXPECT_EQ(deskUp.status, 1);
+    EXPECT_THAT(deskUp.err, HasSubstr("is a desk's"));
+    const std::string fileStore = folder / "koblib.sqlite";
+    ASSERT_EQ(runAdmin({"--store", fileStore, "create"}).status, 0);
+    const auto onFile = runAdmin({"--store", fileStore, "server-setup"});
+    EXPECT_EQ(onFile.status, 1);
+    EXPECT_THAT(onFile.err, HasSubstr("works on a store on a PostgreSQL server"));
+}
+
 }  // namespace
 }  // namespace koblib

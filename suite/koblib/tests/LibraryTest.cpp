@@ -144,16 +144,10 @@ TEST_F(LibraryTest, TheServerLibraryIsLoadedForAServerStoreOnlyAndGoesWithKoblib
         EXPECT_TRUE(library.unload());
     }
     KOBLIB_NEED_SERVER();
-    testing::TestDatabase database;
-    ASSERT_TRUE(PgStore::create(database.uri(), {}).ok());
-    {
-        auto store = PgStore::open(database.uri(), {});
-        ASSERT_TRUE(store.ok());
-        ASSERT_TRUE(store.value()->addUser("ana", std::nullopt).ok());
-        ASSERT_TRUE(
-            store.value()->grant({Grantee::user("ana"), std::nullopt, std::nullopt}, {}).ok());
-    }
-    environment_.set("KOBLIB_STORE", database.uri());
+    testing::TestOffice office;
+    ASSERT_TRUE(office.owned().addUser("ana", std::nullopt).ok());
+    ASSERT_TRUE(office.owned().grant({Grantee::user("ana"), std::nullopt, std::nullopt}, {}).ok());
+    environment_.set("KOBLIB_STORE", office.newDesk(std::string("ana")));
     Library library;
     ASSERT_TRUE(library.loaded()) << dlerror();
     EXPECT_EQ(library.verify(text(menu_), text(app_), text("ana")), 1);

@@ -105,3 +105,54 @@ TEST(PgMigrationTest, AMigrationThatFailsLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace koblib
+
+namespace koblib {
+namespace {
+
+TEST(PgMigrationOfficeTest, AMigratedStoreGainsTheRolesGrantsAndKeepsItsAnswersAtEachDesk) {
+    KOBLIB_NEED_SERVER();
+    testing::TestOffice office(testing::TestOffice::Store::NotYet);
+    {
+        // Schema 3, before there were roles, filled by the first version and
+        // brought up to date since, as its owner made it.
+        auto owner = PgSession::open(office.ownerUri(), {});
+        ASSERT_TRUE(owner.ok()) << owner.failure().reason;
+        PgSession& connection = *owner.value();
+        ASSERT_TRUE(connection
+                        .execute("CREATE TABLE koblib_store (application_id INTEGER NOT NULL,"
+                                 " schema_version INTEGER NOT NULL)",
+                                 "marking")
+                        .ok());
+        ASSERT_TRUE(connection
+                        .run("INSERT INTO koblib_store VALUES ($1, 1)",
+                             {std::to_string(kStoreApplicationId)}, "marking")
+                        .ok());
+        ASSERT_TRUE(connection.execute(postgresqlText(1), "making schema 1").ok());
+        ASSERT_TRUE(connection.execute(testing::kSchemaOneRows, "filling it").ok());
+        for (int n = 2; n <= 3; ++n)
+            ASSERT_TRUE(connection.execute(postgresqlText(n), "aging").ok());
+        ASSERT_TRUE(connection.execute("UPDATE koblib_store SET schema_version = 3", "aging").ok());
+    }
+    office.setUp();
+    testing::expectSchemaOneAnswers(office.owned());
+
+    auto ana = testing::TestOffice::open(office.newDesk(std::string("ana")));
+    auto luis = testing::TestOffice::open(office.newDesk(std::string("luis")));
+    ASSERT_TRUE(ana && luis);
+    EXPECT_TRUE(ana->desk() && ana->readOnly());
+    EXPECT_EQ(ana->grantFor("Tezra:TreeApp", "TEZRA", "ana").value(),
+              (Rights{true, false, true, true}));
+    EXPECT_EQ(ana->grantFor("Otro", "TEZRA", "ana").value(), (Rights{false, false, false, true}));
+    EXPECT_EQ(luis->grantFor("Otro", "TEZRA", "luis").value(), (Rights{true, true, true, true}));
+    EXPECT_TRUE(ana->securityDefined("tezra:treeapp", "TEZRA").value());
+    EXPECT_EQ(ana->groupOf("ana").value(), "ADM");
+    EXPECT_EQ(ana->controlSetting("ADM", "?Button4", "Tezra:TreeApp", "TEZRA").value(),
+              std::nullopt);
+    // What the role does not allow, it does not get.
+    EXPECT_FALSE(ana->grantFor("Otro", "TEZRA", "luis").ok());
+    EXPECT_FALSE(ana->controlSetting("VEN", "?Button4", "Tezra:TreeApp", "TEZRA").ok());
+    EXPECT_FALSE(ana->contents().ok());
+}
+
+}  // namespace
+}  // namespace koblib

@@ -1,7 +1,9 @@
 #pragma once
 
 // The PostgreSQL server of tests/pg/start-server.sh, for the tests that need
-// one: its URI, and stopping and starting it while a test runs.
+// one: its URI, stopping and starting it while a test runs, databases of a
+// test's own, and offices: a store set up as an office sets one up, with an
+// owner, an administrator and desks, each a role of its own.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -9,11 +11,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PgSession.h"
+#include "PgStore.h"
 #include "testsupport/ChildProcess.h"
 
 namespace koblib::testing {
@@ -54,15 +59,123 @@ inline int freePort() {
     return bound ? ntohs(address.sin_port) : 0;
 }
 
+// Runs our own SQL on the server as its superuser; a test failure when it fails.
+inline void runAsSuperuser(const std::string& sql, const std::string& server = serverUri()) {
+    auto opened = PgSession::open(server, {});
+    if (!opened.ok()) {
+        ADD_FAILURE() << opened.failure().reason;
+        return;
+    }
+    if (auto done = opened.value()->execute(sql.c_str(), "managing test databases"); !done.ok())
+        ADD_FAILURE() << done.failure().reason;
+}
+
+// psql, as a person at a desk would run it.
+inline std::string psqlPath() {
+    const char* psql = std::getenv("KOBLIB_TEST_PSQL");
+    return psql ? psql : "psql";
+}
+
+// A name of its own for one test's database, of digits, so that it and the
+// names made from it may be written into SQL.
+inline std::string testDatabaseName() {
+    static std::atomic<int> made = 0;
+    return "koblib_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+}
+
+// The server's URI with another role and database.
+inline std::string uriAs(const std::string& role, const std::string& database,
+                         const std::string& server = serverUri()) {
+    const auto scheme = server.find("://") + 3;
+    const auto at = server.find('@', scheme);
+    const auto hostStart = at == std::string::npos ? scheme : at + 1;
+    const auto slash = server.rfind('/');
+    return server.substr(0, scheme) + role + "@" + server.substr(hostStart, slash - hostStart) +
+           "/" + database;
+}
+
+// A store on the server set up as the README tells an office to: a database
+// owned by a role of its own (CREATEROLE, to set the store's roles up; no
+// CREATEDB, no superuser), the store made and set up by that owner, an
+// administrators' login role, and desk roles made on demand, each mapped to
+// a suite user. Every role's name starts with the database's, so tests that
+// run at once share none; the database and the roles go with the object.
+class TestOffice {
+  public:
+    enum class Store : std::uint8_t {
+        Made,    // an empty store of today's schema, set up
+        NotYet,  // the owner makes one, then calls setUp()
+    };
+    explicit TestOffice(Store store = Store::Made) : name_(testDatabaseName()) {
+        runAsSuperuser("CREATE ROLE " + owner() + " LOGIN CREATEROLE");
+        runAsSuperuser("CREATE DATABASE " + name_ + " OWNER " + owner());
+        if (store == Store::NotYet) return;
+        const auto made = PgStore::create(ownerUri(), {});
+        if (!made.ok()) ADD_FAILURE() << made.failure().reason;
+        setUp();
+    }
+    // Opens the owner's store, bringing it up to date, sets its roles up and
+    // makes the administrator.
+    void setUp() {
+        ownerStore_ = open(ownerUri());
+        if (!ownerStore_) return;
+        if (const auto roles = ownerStore_->setUpRoles(); !roles.ok())
+            ADD_FAILURE() << roles.failure().reason;
+        runAsSuperuser("CREATE ROLE " + admin() + " LOGIN");
+        if (const auto named = ownerStore_->makeAdministrator(admin()); !named.ok())
+            ADD_FAILURE() << named.failure().reason;
+    }
+    ~TestOffice() {
+        ownerStore_.reset();
+        runAsSuperuser("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+        for (int n = 1; n <= desks_; ++n) runAsSuperuser("DROP ROLE IF EXISTS " + desk(n));
+        for (const std::string& role :
+             {admin(), name_ + "_koblib_admins", name_ + "_koblib_desks", owner()})
+            runAsSuperuser("DROP ROLE IF EXISTS " + role);
+    }
+    TestOffice(const TestOffice&) = delete;
+    TestOffice& operator=(const TestOffice&) = delete;
+
+    const std::string& database() const { return name_; }
+    std::string owner() const { return name_ + "_owner"; }
+    std::string admin() const { return name_ + "_admin"; }
+    std::string ownerUri() const { return uriAs(owner(), name_); }
+    std::string adminUri() const { return uriAs(admin(), name_); }
+    // The store as its owner sees it, which the tests fill.
+    PgStore& owned() const { return *ownerStore_; }
+
+    // A new login role, mapped to the suite user (Windows-1252) unless
+    // none is given; its URI.
+    std::string newDesk(const std::optional<std::string>& user) {
+        const std::string role = desk(++desks_);
+        runAsSuperuser("CREATE ROLE " + role + " LOGIN");
+        if (user)
+            if (const auto mapped = ownerStore_->mapRole(role, *user); !mapped.ok())
+                ADD_FAILURE() << mapped.failure().reason;
+        return uriAs(role, name_);
+    }
+    std::string desk(int n) const { return name_ + "_desk" + std::to_string(n); }
+
+    // The store opened afresh at the URI; null after a test failure.
+    static std::unique_ptr<PgStore> open(const std::string& uri) {
+        auto opened = PgStore::open(uri, {});
+        if (!opened.ok()) ADD_FAILURE() << opened.failure().reason;
+        return opened.ok() ? std::move(opened.value()) : nullptr;
+    }
+
+  private:
+    std::string name_;
+    std::unique_ptr<PgStore> ownerStore_;
+    int desks_ = 0;
+};
+
 // A database of its own for one test on the server, dropped afterwards.
 // Its name is made here, of digits, so it may be written into SQL, as may
 // the test's own `options` of CREATE DATABASE.
 class TestDatabase {
   public:
     explicit TestDatabase(const std::string& options = "", std::string server = serverUri())
-        : server_(std::move(server)) {
-        static std::atomic<int> made = 0;
-        name_ = "koblib_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+        : server_(std::move(server)), name_(testDatabaseName()) {
         run("CREATE DATABASE " + name_ + " " + options);
         uri_ = server_.substr(0, server_.rfind('/') + 1) + name_;
     }
@@ -80,15 +193,7 @@ class TestDatabase {
     }
 
   private:
-    void run(const std::string& sql) const {
-        auto opened = PgSession::open(server_, {});
-        if (!opened.ok()) {
-            ADD_FAILURE() << opened.failure().reason;
-            return;
-        }
-        if (auto done = opened.value()->execute(sql.c_str(), "managing test databases"); !done.ok())
-            ADD_FAILURE() << done.failure().reason;
-    }
+    void run(const std::string& sql) const { runAsSuperuser(sql, server_); }
 
     std::string server_;
     std::string name_;

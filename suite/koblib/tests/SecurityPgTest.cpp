@@ -1,5 +1,6 @@
-// The exported calls' answers from a PostgreSQL store: every call asks the
-// server, so another desk's change is the next answer.
+// The exported calls' answers from a PostgreSQL store, asked by desks'
+// roles: every call asks the server, so a change made elsewhere is the next
+// answer.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,10 +28,10 @@ class SecurityPgTest : public ::testing::Test {
   protected:
     void SetUp() override {
         KOBLIB_NEED_SERVER();
-        database_ = std::make_unique<testing::TestDatabase>();
-        ASSERT_TRUE(PgStore::create(database_->uri(), {}).ok());
-        desk_ = database_->connect();
-        ASSERT_TRUE(desk_);
+        office_ = std::make_unique<testing::TestOffice>();
+        auto owner = PgSession::open(office_->ownerUri(), {});
+        ASSERT_TRUE(owner.ok()) << owner.failure().reason;
+        owner_ = std::move(owner.value());
         change("INSERT INTO user_groups VALUES ('ADM', '')");
         change("INSERT INTO users VALUES ('ana', 'ADM'), ('luis', NULL)");
         change(
@@ -38,42 +39,47 @@ class SecurityPgTest : public ::testing::Test {
             {nameKey("Tezra:TreeApp")});
         change("INSERT INTO control_security VALUES ('TEZRA', 'ADM', $1, 'x', $2, 'x', '1D')",
                {nameKey("Tezra:TreeApp"), nameKey("?loc:find")});
-        Settings settings = testing::storeSettings(database_->uri(), 1000);
-        settings.connectTimeoutMs = 2000;
-        settings.statementTimeoutMs = 2000;
-        security_ = std::make_unique<Security>(settings);
+        ana_ = deskFor("ana");
+        luis_ = deskFor("luis");
     }
 
-    // Another desk's change, made straight on the server.
+    std::unique_ptr<Security> deskFor(const std::string& user) {
+        Settings settings = testing::storeSettings(office_->newDesk(user), 1000);
+        settings.connectTimeoutMs = 2000;
+        settings.statementTimeoutMs = 2000;
+        return std::make_unique<Security>(settings);
+    }
+
+    // A change made straight on the server, by its owner.
     void change(const char* sql, const std::vector<PgValue>& values = {}) {
-        const auto done = desk_->run(sql, values, "changing");
+        const auto done = owner_->run(sql, values, "changing");
         ASSERT_TRUE(done.ok()) << done.failure().reason;
     }
 
-    std::unique_ptr<testing::TestDatabase> database_;
-    std::unique_ptr<PgSession> desk_;
-    std::unique_ptr<Security> security_;
+    std::unique_ptr<testing::TestOffice> office_;
+    std::unique_ptr<PgSession> owner_;
+    std::unique_ptr<Security> ana_, luis_;
 };
 
-TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAnotherDesksChangeAtOnce) {
-    EXPECT_EQ(security_->verify("TEZRA:TREEAPP", "TEZRA", "ana"), 1);
+TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAChangeMadeElsewhereAtOnce) {
+    EXPECT_EQ(ana_->verify("TEZRA:TREEAPP", "TEZRA", "ana"), 1);
     EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
-    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
-    EXPECT_EQ(security_->controlSecurity("ADM", "?LOC:FIND", "Tezra:TreeApp", "TEZRA", -1), "1D");
-    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "0");
-    EXPECT_EQ(security_->userGroup("ana"), "ADM ");
+    EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
+    EXPECT_EQ(ana_->controlSecurity("ADM", "?LOC:FIND", "Tezra:TreeApp", "TEZRA", -1), "1D");
+    EXPECT_EQ(ana_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "0");
+    EXPECT_EQ(ana_->userGroup("ana"), "ADM ");
 
     change("INSERT INTO grants VALUES ('user', 'luis', NULL, NULL, NULL, 0, 0, 0, 1)");
     change("INSERT INTO procedure_security VALUES ('TEZRA', $1, 'Tezra:TreeApp')",
            {nameKey("Tezra:TreeApp")});
-    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 1);
+    EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 1);
     EXPECT_EQ(rightsInKvor(), (Rights{false, false, false, true}));
-    EXPECT_EQ(security_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
+    EXPECT_EQ(luis_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
     change("DELETE FROM grants WHERE grantee = 'luis'");
-    EXPECT_EQ(security_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
+    EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
 
-    security_->record("Polit:Definici\xF3n", "POLIT", "TEZRA", "O_POLDEF");
-    const auto named = desk_->run("SELECT name FROM procedures", {}, "reading");
+    ana_->record("Polit:Definici\xF3n", "POLIT", "TEZRA", "O_POLDEF");
+    const auto named = owner_->run("SELECT name FROM procedures", {}, "reading");
     ASSERT_TRUE(named.ok());
     ASSERT_EQ(named.value().rows(), 1);
     EXPECT_EQ(named.value().text(0, 0), "Polit:Definici\xC3\xB3n");
@@ -86,10 +92,9 @@ TEST_F(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
         threads.emplace_back([&, t] {
             for (int n = 0; n < 40; ++n) {
                 const bool ana = (t + n) % 2 == 0;
-                if (security_->verify("Tezra:TreeApp", "TEZRA", ana ? "ana" : "luis") != ana)
-                    ++wrong;
-                if (security_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", -1) !=
-                    "1D")
+                Security& desk = ana ? *ana_ : *luis_;
+                if (desk.verify("Tezra:TreeApp", "TEZRA", ana ? "ana" : "luis") != ana) ++wrong;
+                if (ana_->controlSecurity("ADM", "?loc:find", "Tezra:TreeApp", "TEZRA", -1) != "1D")
                     ++wrong;
             }
         });

@@ -279,6 +279,19 @@ void Security::record(std::string_view procedure, std::string_view module,
                               {"refused", refused}});
 }
 
+std::optional<std::string> Security::serverUser() {
+    if (!namesServer(settings_.storePath)) return std::nullopt;
+    std::unique_lock lock(mutex_);
+    const auto mapped = ask<std::optional<std::string>>(
+        lock, [](StoreBackend& store) { return store.serverUser(); });
+    std::optional<std::string> answer;
+    if (mapped.ok()) answer = mapped.value();
+    rt::journal("KOBLIB_ServerUser", {{"answer", answer.value_or("")},
+                                      {"known", answer.has_value()},
+                                      {"failClosed", !mapped.ok()}});
+    return answer;
+}
+
 std::optional<std::string> Security::userGroup(std::string_view user) {
     std::unique_lock lock(mutex_);
     const auto group = ask<std::optional<std::string>>(

@@ -98,6 +98,10 @@ class Security {
     // O_TRAERTF.
     void record(std::string_view procedure, std::string_view module, std::string_view application,
                 std::string_view underscoreName);
+    // KOBLIB_ServerUser: on a server store, the suite user the server's
+    // authenticated role answers for; none on a file store, or when the
+    // server names no one or cannot be asked.
+    std::optional<std::string> serverUser();
     // The user's group, 4 characters blank-padded; none when the store knows
     // no group for the user or fails.
     std::optional<std::string> userGroup(std::string_view user);

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "PgDeskAccess.h"
+
 namespace koblib {
 namespace {
 
@@ -433,6 +435,8 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
     CREATE TRIGGER company_access_truncate_counted AFTER TRUNCATE ON company_access
         FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
     )sql"},
+    // Roles and the desks' functions belong to a server: nothing changes in a file.
+    {"SELECT 1;\n", kPgDeskAccess},
 }};
 
 // Runs our own fixed SQL (never outside text).

@@ -28,6 +28,8 @@ Outcome<Done> migrate(PgSession& connection, int from) {
                                        {std::to_string(n)}, doing);
         if (!numbered.ok()) outcome = numbered.failure();
     }
+    // A migration's new tables and functions are granted as the old ones are.
+    if (outcome.ok()) outcome = connection.execute("SELECT koblib_grant_roles()", doing);
     if (outcome.ok()) outcome = connection.execute("COMMIT", doing);
     if (!outcome.ok()) connection.execute("ROLLBACK", doing);
     return outcome;

@@ -3,8 +3,11 @@
 #include <functional>
 
 #include "Migrations.h"
+#include "Names.h"
+#include "PgDeskQueries.h"
 #include "PgMigrations.h"
 #include "StoreLocation.h"
+#include "runtime/Text.h"
 
 namespace koblib {
 namespace {
@@ -13,13 +16,71 @@ Failure failureAt(FailureKind kind, const std::string& uri, const std::string& w
     return {kind, "koblib: store " + describeStore(uri) + " " + what};
 }
 
-// The mark's table, if there is one.
-const std::string kHasMarkQuery = "SELECT to_regclass('koblib_store') IS NOT NULL";
+// The mark's table, if there is one, and who is asking.
+const std::string kHasMarkQuery = "SELECT to_regclass('koblib_store') IS NOT NULL, session_user";
 
 }  // namespace
 
 PgStore::PgStore(const std::string& uri, const ServerSettings& settings)
-    : pool_(uri, settings.timeouts, settings.poolSize, settings.backOff) {}
+    : uri_(uri), pool_(uri, settings.timeouts, settings.poolSize, settings.backOff) {}
+
+Outcome<Done> PgStore::learnRole(PgSession& connection) {
+    auto role = connection.run(
+        "SELECT session_user, has_table_privilege('grants', 'SELECT'),"
+        " has_table_privilege('grants', 'INSERT'), koblib_role('admins')",
+        {}, "reading what it lets this role do");
+    if (!role.ok()) return role.failure();
+    role_ = role.value().text(0, 0);
+    desk_ = role.value().text(0, 1) != "t";
+    readOnly_ = role.value().text(0, 2) != "t";
+    admins_ = role.value().text(0, 3);
+    return Done{};
+}
+
+Failure PgStore::refusedChange(Failure failure) const {
+    if (failure.kind != FailureKind::ReadOnly) return failure;
+    failure.reason = "koblib: store " + describeStore(uri_) + " did not let the server role \"" +
+                     role_ + "\" change it: security is changed connected with a role of the " +
+                     "administrators' group \"" + admins_ + "\"";
+    return failure;
+}
+
+Outcome<Done> PgStore::runRoleCommand(const std::string& sql, const std::vector<SqlValue>& values,
+                                      std::string_view doing) {
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    auto done = lease.value()->run(sql, values, doing);
+    if (!done.ok()) return done.failure();
+    return Done{};
+}
+
+Outcome<std::optional<std::string>> PgStore::serverUser() {
+    auto lease = pool_.acquire();
+    if (!lease.ok()) return lease.failure();
+    auto mapped = lease.value()->run("SELECT koblib_desk_session_user()", {}, "reading its user");
+    if (!mapped.ok()) return mapped.failure();
+    if (mapped.value().isNull(0, 0)) return std::optional<std::string>{};
+    return std::optional(rt::fromUtf8(mapped.value().text(0, 0)));
+}
+
+Outcome<Done> PgStore::setUpRoles() {
+    return runRoleCommand("SELECT koblib_set_up_roles()", {}, "setting up its roles");
+}
+
+Outcome<Done> PgStore::mapRole(const std::string& role, std::string_view user) {
+    if (auto why = refusal(NameKind::User, user)) return Failure{FailureKind::Refused, *why};
+    return runRoleCommand("SELECT koblib_map_role($1, $2)", {role, rt::toUtf8(userName(user))},
+                          "mapping a role");
+}
+
+Outcome<Done> PgStore::unmapRole(const std::string& role) {
+    return runRoleCommand("SELECT koblib_unmap_role($1)", {role}, "unmapping a role");
+}
+
+Outcome<Done> PgStore::makeAdministrator(const std::string& role) {
+    return runRoleCommand("SELECT koblib_make_administrator($1)", {role},
+                          "making a role an administrator");
+}
 
 Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
                                                 const ServerSettings& settings) {
@@ -34,6 +95,15 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
                          "holds no KOBLIB store (koblib-admin create makes one)");
     auto mark = connection.run("SELECT application_id, schema_version FROM koblib_store", {},
                                "reading its mark");
+    // Only the owner, the administrators and the desks may read it.
+    if (!mark.ok() && mark.failure().kind == FailureKind::ReadOnly) {
+        const std::string role = has.value().text(0, 1);
+        return failureAt(FailureKind::ReadOnly, uri,
+                         "does not let the server role \"" + role +
+                             "\" read it, so every right is refused; an administrator maps the "
+                             "role to its suite user with koblib-admin map-role " +
+                             role + " USER");
+    }
     if (!mark.ok()) return mark.failure();
     if (mark.value().rows() != 1 || mark.value().text(0, 0) != std::to_string(kStoreApplicationId))
         return failureAt(FailureKind::NotAStore, uri, "is not a KOBLIB store");
@@ -45,6 +115,7 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
     if (version < 1) return failureAt(FailureKind::NotAStore, uri, "has no KOBLIB schema");
     if (version < kSchemaVersion)
         if (auto migrated = migrate(connection, version); !migrated.ok()) return migrated.failure();
+    if (auto learnt = store->learnRole(connection); !learnt.ok()) return learnt.failure();
     return store;
 }
 
@@ -90,7 +161,7 @@ Outcome<Done> PgStore::use(Access access,
     auto lease = pool_.acquire();
     if (!lease.ok()) return lease.failure();
     PgSession& connection = *lease.value();
-    StoreOperations operations(connection);
+    StoreOperations operations(connection, desk_ ? deskTexts() : StoreOperations::tableTexts());
     if (access == Access::Single) return work(operations);
     const bool changing = access == Access::Changing;
     const std::string_view doing = changing ? "changing it" : "reading it";
@@ -102,10 +173,10 @@ Outcome<Done> PgStore::use(Access access,
     // change that checks a row before it writes sees no other change between.
     // Readers are not held up.
     if (changing)
-        if (auto locked = connection.execute("LOCK TABLE koblib_store IN EXCLUSIVE MODE", doing);
-            !locked.ok())
-            return locked;
-    if (auto done = work(operations); !done.ok()) return done;
+        if (auto locked = connection.execute("SELECT koblib_lock()", doing); !locked.ok())
+            return refusedChange(locked.failure());
+    if (auto done = work(operations); !done.ok())
+        return changing ? refusedChange(done.failure()) : done;
     return transaction.commit(changing ? "saving" : doing);
 }
 

@@ -13,6 +13,12 @@
 // server: nothing is cached, so a change made on another desk is what the
 // next call answers.
 //
+// What a store lets a desk do is the server's to say (PgDeskAccess.h): a
+// role that cannot read the tables is a desk, whose reads go through the
+// store's functions and answer only for the suite user mapped to it, and a
+// role that cannot change them is refused by the server, which the failure
+// turns into a message naming the administrators' role.
+//
 // Thread-safe: every call may come from any thread; each takes a connection
 // of the pool for itself.
 
@@ -22,6 +28,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Outcome.h"
 #include "PgPool.h"
@@ -42,12 +49,41 @@ class PgStore final : public StoreBackend {
     Outcome<Done> use(Access access,
                       const std::function<Outcome<Done>(StoreOperations&)>& work) override;
     using StoreBackend::use;
-    bool readOnly() const override { return false; }
+    // True for a role that may not change the store: a desk's.
+    bool readOnly() const override { return readOnly_; }
+    // The suite user mapped to the role the server authenticated.
+    Outcome<std::optional<std::string>> serverUser() override;
+    // True for a role that reads through the desks' functions.
+    bool desk() const { return desk_; }
+
+    // The administrators' commands on the server's roles, run by the
+    // store's owner (setting up needs CREATEROLE, mapping a desk the right
+    // to grant the desks' role). `role` is UTF-8, `user` Windows-1252.
+    //
+    // Makes the store's two group roles when missing, and grants to them.
+    Outcome<Done> setUpRoles();
+    // The role answers for the user, as a desk unless it may change the store.
+    Outcome<Done> mapRole(const std::string& role, std::string_view user);
+    // The role answers for no one and is a desk no more.
+    Outcome<Done> unmapRole(const std::string& role);
+    // The role joins the administrators; a desk's role never does.
+    Outcome<Done> makeAdministrator(const std::string& role);
 
   private:
     PgStore(const std::string& uri, const ServerSettings& settings);
+    // What the server lets the connected role do.
+    Outcome<Done> learnRole(PgSession& connection);
+    Outcome<Done> runRoleCommand(const std::string& sql, const std::vector<SqlValue>& values,
+                                 std::string_view doing);
+    // A change the server refused for want of privilege, said for a person.
+    Failure refusedChange(Failure failure) const;
 
+    const std::string uri_;
     PgPool pool_;
+    std::string role_;    // the role the server authenticated
+    std::string admins_;  // the administrators' group role
+    bool desk_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace koblib

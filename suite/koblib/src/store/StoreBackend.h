@@ -36,6 +36,11 @@ class StoreBackend {
                               const std::function<Outcome<Done>(StoreOperations&)>& work) = 0;
     // True when changes are refused because the store can only be read.
     virtual bool readOnly() const = 0;
+    // The suite user the server says this connection answers for; none on
+    // a file store, whose user is whoever the host says.
+    virtual Outcome<std::optional<std::string>> serverUser() {
+        return std::optional<std::string>{};
+    }
 
     // `work` with what it gives back.
     template <class T, class Work>

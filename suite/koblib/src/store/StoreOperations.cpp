@@ -89,47 +89,62 @@ SqlValue bit(bool value) {
     return value ? "1" : "0";
 }
 
-// Each grantee's grants for the procedure and for every procedure, each
-// branch one search of grants_lookup; grantFor takes each grantee's most
-// specific row and the union of those.
-const std::string kGrantQuery =
-    "SELECT 0, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'user' AND grantee = $2 AND procedure_key = $3"
-    " AND (application = $1 OR application IS NULL)"
-    " UNION ALL SELECT 0, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'user' AND grantee = $2 AND procedure_key IS NULL"
-    " AND (application = $1 OR application IS NULL)"
-    " UNION ALL SELECT 1, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'group'"
-    " AND grantee = (SELECT group_code FROM users WHERE name = $2) AND procedure_key = $3"
-    " AND (application = $1 OR application IS NULL)"
-    " UNION ALL SELECT 1, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'group'"
-    " AND grantee = (SELECT group_code FROM users WHERE name = $2) AND procedure_key IS NULL"
-    " AND (application = $1 OR application IS NULL)"
-    " UNION ALL SELECT 2, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key = $3"
-    " AND (application = $1 OR application IS NULL)"
-    " UNION ALL SELECT 2, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
-    " may_add, may_change, may_delete, view_only"
-    " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key IS NULL"
-    " AND (application = $1 OR application IS NULL)";
-const std::string kSecurityQuery =
-    "SELECT 1 FROM procedure_security WHERE application = $1 AND procedure_key = $2";
-const std::string kControlQuery =
-    "SELECT setting FROM control_security WHERE application = $1 AND group_code = $2"
-    " AND procedure_key = $3 AND control_key = $4";
-const std::string kGroupQuery = "SELECT group_code FROM users WHERE name = $1";
-
 }  // namespace
 
+const ReadTexts& StoreOperations::tableTexts() {
+    static const ReadTexts texts{
+        // Each grantee's grants for the procedure and for every procedure,
+        // each branch one search of grants_lookup; grantFor takes each
+        // grantee's most specific row and the union of those.
+        "SELECT 0, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'user' AND grantee = $2 AND procedure_key = $3"
+        " AND (application = $1 OR application IS NULL)"
+        " UNION ALL SELECT 0, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'user' AND grantee = $2 AND procedure_key IS NULL"
+        " AND (application = $1 OR application IS NULL)"
+        " UNION ALL SELECT 1, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'group'"
+        " AND grantee = (SELECT group_code FROM users WHERE name = $2) AND procedure_key = $3"
+        " AND (application = $1 OR application IS NULL)"
+        " UNION ALL SELECT 1, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'group'"
+        " AND grantee = (SELECT group_code FROM users WHERE name = $2) AND procedure_key IS NULL"
+        " AND (application = $1 OR application IS NULL)"
+        " UNION ALL SELECT 2, 0, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key = $3"
+        " AND (application = $1 OR application IS NULL)"
+        " UNION ALL SELECT 2, 1, CASE WHEN application IS NULL THEN 1 ELSE 0 END,"
+        " may_add, may_change, may_delete, view_only"
+        " FROM grants WHERE grantee_kind = 'everyone' AND grantee = '' AND procedure_key IS NULL"
+        " AND (application = $1 OR application IS NULL)",
+        "SELECT 1 FROM procedure_security WHERE application = $1 AND procedure_key = $2",
+        "SELECT setting FROM control_security WHERE application = $1 AND group_code = $2"
+        " AND procedure_key = $3 AND control_key = $4",
+        "SELECT group_code FROM users WHERE name = $1",
+        "INSERT INTO procedures (application, name_key, name, module, underscore_name)"
+        " VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
+        "SELECT code, description FROM user_groups ORDER BY code",
+        "SELECT application, group_code, procedure, control, setting"
+        " FROM control_security WHERE application = $1 AND procedure_key = $2"
+        " ORDER BY group_code, control_key",
+        "SELECT code, name,"
+        " CASE WHEN EXISTS (SELECT 1 FROM company_access a"
+        "  WHERE a.company_code = c.code AND a.user_name = $1) THEN 1 ELSE 0 END,"
+        " CASE WHEN EXISTS (SELECT 1 FROM company_access a"
+        "  WHERE a.company_code = c.code AND a.user_name IS NULL) THEN 1 ELSE 0 END"
+        " FROM companies c ORDER BY code",
+    };
+    return texts;
+}
+
 std::vector<std::string> StoreOperations::securityQueriesForTesting() {
-    return {kGrantQuery, kSecurityQuery, kControlQuery, kGroupQuery};
+    const ReadTexts& t = tableTexts();
+    return {t.grant, t.secured, t.control, t.group};
 }
 
 Outcome<std::vector<SqlRow>> StoreOperations::query(const std::string& sql,
@@ -193,7 +208,7 @@ Outcome<std::optional<Rights>> StoreOperations::grantFor(std::string_view proced
         !fits(NameKind::User, user))
         return std::optional<Rights>{};
     const auto rows =
-        query(kGrantQuery,
+        query(texts_.grant,
               {utf8(applicationCode(application)), utf8(userName(user)), utf8(nameKey(procedure))},
               "reading a grant");
     if (!rows.ok()) return rows.failure();
@@ -209,7 +224,7 @@ Outcome<bool> StoreOperations::securityDefined(std::string_view procedure,
     if (!fits(NameKind::Procedure, procedure) || !fits(NameKind::Application, application))
         return false;
     const auto found =
-        first(kSecurityQuery, {utf8(applicationCode(application)), utf8(nameKey(procedure))},
+        first(texts_.secured, {utf8(applicationCode(application)), utf8(nameKey(procedure))},
               "reading procedure security");
     if (!found.ok()) return found.failure();
     return found.value().has_value();
@@ -222,7 +237,7 @@ Outcome<std::optional<std::string>> StoreOperations::controlSetting(std::string_
     if (!fits(NameKind::Group, group) || !fits(NameKind::Control, control) ||
         !fits(NameKind::Procedure, procedure) || !fits(NameKind::Application, application))
         return std::optional<std::string>{};
-    return first(kControlQuery,
+    return first(texts_.control,
                  {utf8(applicationCode(application)), utf8(groupCode(group)),
                   utf8(nameKey(procedure)), utf8(nameKey(control))},
                  "reading control security");
@@ -230,12 +245,11 @@ Outcome<std::optional<std::string>> StoreOperations::controlSetting(std::string_
 
 Outcome<std::optional<std::string>> StoreOperations::groupOf(std::string_view user) {
     if (!fits(NameKind::User, user)) return std::optional<std::string>{};
-    return first(kGroupQuery, {utf8(userName(user))}, "reading a user's group");
+    return first(texts_.group, {utf8(userName(user))}, "reading a user's group");
 }
 
 Outcome<std::vector<Group>> StoreOperations::groups() {
-    const auto rows =
-        query("SELECT code, description FROM user_groups ORDER BY code", {}, "reading groups");
+    const auto rows = query(texts_.groups, {}, "reading groups");
     if (!rows.ok()) return rows.failure();
     std::vector<Group> groups;
     for (const auto& row : rows.value()) groups.push_back({text(row, 0), text(row, 1)});
@@ -247,11 +261,9 @@ Outcome<std::vector<ControlRule>> StoreOperations::controlRules(std::string_view
     std::vector<ControlRule> rules;
     if (!fits(NameKind::Procedure, procedure) || !fits(NameKind::Application, application))
         return rules;
-    const auto rows = query(
-        "SELECT application, group_code, procedure, control, setting"
-        " FROM control_security WHERE application = $1 AND procedure_key = $2"
-        " ORDER BY group_code, control_key",
-        {utf8(applicationCode(application)), utf8(nameKey(procedure))}, "reading control security");
+    const auto rows =
+        query(texts_.controlRules, {utf8(applicationCode(application)), utf8(nameKey(procedure))},
+              "reading control security");
     if (!rows.ok()) return rows.failure();
     for (const auto& row : rows.value())
         rules.push_back({text(row, 0), text(row, 1), text(row, 2), text(row, 3), text(row, 4)});
@@ -259,14 +271,7 @@ Outcome<std::vector<ControlRule>> StoreOperations::controlRules(std::string_view
 }
 
 Outcome<std::vector<CompanyReach>> StoreOperations::companyReach(std::string_view user) {
-    const auto rows = query(
-        "SELECT code, name,"
-        " CASE WHEN EXISTS (SELECT 1 FROM company_access a"
-        "  WHERE a.company_code = c.code AND a.user_name = $1) THEN 1 ELSE 0 END,"
-        " CASE WHEN EXISTS (SELECT 1 FROM company_access a"
-        "  WHERE a.company_code = c.code AND a.user_name IS NULL) THEN 1 ELSE 0 END"
-        " FROM companies c ORDER BY code",
-        {utf8(userName(user))}, "reading companies");
+    const auto rows = query(texts_.companyReach, {utf8(userName(user))}, "reading companies");
     if (!rows.ok()) return rows.failure();
     std::vector<CompanyReach> companies;
     for (const auto& row : rows.value())
@@ -349,8 +354,7 @@ Outcome<Done> StoreOperations::recordProcedure(std::string_view procedure, std::
         !checked.ok())
         return checked;
     return run(
-        "INSERT INTO procedures (application, name_key, name, module, underscore_name)"
-        " VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING",
+        texts_.record,
         {utf8(applicationCode(application)), utf8(nameKey(procedure)), utf8(plainName(procedure)),
          utf8(plainName(module)), utf8(plainName(underscoreName))},
         "recording a procedure");

@@ -33,9 +33,28 @@ struct CompanyReach {
     bool everyone = false;  // every user's access
 };
 
+// The SQL of the operations a desk of a server store runs through the
+// store's functions instead of on its tables; each takes the values the
+// table's text takes, in the same order, and gives back rows of the same
+// shape.
+struct ReadTexts {
+    std::string grant;         // $1 application, $2 user, $3 procedure key
+    std::string secured;       // $1 application, $2 procedure key
+    std::string control;       // $1 application, $2 group, $3 procedure key, $4 control key
+    std::string group;         // $1 user
+    std::string record;        // $1 application, $2 key, $3 name, $4 module, $5 underscore name
+    std::string groups;        // none
+    std::string controlRules;  // $1 application, $2 procedure key
+    std::string companyReach;  // $1 user
+};
+
 class StoreOperations {
   public:
-    explicit StoreOperations(SqlSession& session) : session_(session) {}
+    // The texts on the store's tables, which every store but a desk's uses.
+    static const ReadTexts& tableTexts();
+
+    explicit StoreOperations(SqlSession& session, const ReadTexts& texts = tableTexts())
+        : session_(session), texts_(texts) {}
 
     // The SQL of the security calls' queries, for tests that read their plans.
     static std::vector<std::string> securityQueriesForTesting();
@@ -135,6 +154,7 @@ class StoreOperations {
     Outcome<Done> needCompany(std::string_view code);
 
     SqlSession& session_;
+    const ReadTexts& texts_;
 };
 
 }  // namespace koblib

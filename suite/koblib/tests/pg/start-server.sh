@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs COMMAND beside two throwaway PostgreSQL clusters, each on a free
 # loopback port, and stops and removes them afterwards whatever happens.
-# The command sees the URIs in KOBLIB_TEST_PG_URI (for every test) and
+# The command sees the URIs in KOBLIB_TEST_PG_URI (for every test, as the
+# superuser that makes each test's databases and roles), psql's path in
+# KOBLIB_TEST_PSQL, and
 # KOBLIB_TEST_PG_RESTART_URI (for the one test that stops and starts its
 # server, with KOBLIB_TEST_PG_CTL, so that tests run at once never see
 # their server go away).
@@ -10,7 +12,8 @@
 #
 # As root the clusters belong to the postgres user, since PostgreSQL will
 # not run as root. Authentication is trust, on 127.0.0.1 only, but for the
-# role desk, whose password is desk-secret.
+# role desk, whose password is desk-secret. No role but the superuser may
+# create databases; the tests' owners, administrators and desks are their own.
 set -euo pipefail
 
 if (($# == 0)); then
@@ -63,7 +66,7 @@ start_cluster() {
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 start \
     >/dev/null || { cat "$home/server.log" >&2; return 1; }
   "${as_owner[@]}" "$bindir/psql" -h 127.0.0.1 -p "$port" -U koblib -d postgres -q \
-    -c "CREATE ROLE desk LOGIN CREATEDB PASSWORD 'desk-secret'" >/dev/null
+    -c "CREATE ROLE desk LOGIN PASSWORD 'desk-secret'" >/dev/null
   echo "$port"
 }
 
@@ -71,6 +74,7 @@ port=$(start_cluster main)
 restart_port=$(start_cluster restart)
 export KOBLIB_TEST_PG_URI="postgresql://koblib@127.0.0.1:$port/postgres"
 export KOBLIB_TEST_PG_RESTART_URI="postgresql://koblib@127.0.0.1:$restart_port/postgres"
+export KOBLIB_TEST_PSQL="$bindir/psql"
 export KOBLIB_TEST_PG_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/restart/data -l $dir/restart/server.log -w"
 echo "start-server: PostgreSQL on 127.0.0.1:$port and :$restart_port" >&2
 
