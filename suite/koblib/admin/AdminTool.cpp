@@ -28,9 +28,9 @@ namespace {
 
 // The arguments of one command, in Windows-1252, and where to write.
 struct Call {
-    StoreBackend* store = nullptr;  // of either backend; null for create and copy
+    StoreBackend* store = nullptr;         // of either backend; null for create and copy
     StoreBackend* unjournalled = nullptr;  // the same store, for a change made by no transaction
-    std::string storePath;          // UTF-8
+    std::string storePath;                 // UTF-8
     std::vector<std::string> args;
     std::ostream& out;
     AdminJournal& journal;  // for a store the command opens itself

@@ -337,9 +337,9 @@ TEST(SecuritySaveTest, ASaveWhoseCommitFailsIsJournalledAsNotSaved) {
         auto store = testing::newStore(path);
         ASSERT_NE(store, nullptr);
         ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
-        ASSERT_TRUE(store->grant({Grantee::user("ana"), "TEZRA", "KOB045"},
-                                 {false, true, false, false})
-                        .ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "KOB045"}, {false, true, false, false})
+                .ok());
     }
     // A reader in the middle of a read: the change may be prepared beside
     // it, but not committed.
