@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -122,12 +123,17 @@ bool HostApp::start() {
 
     frame_ = std::make_unique<HostFrame>(HostFrame::Commands{
         .openMenu = [this] { openMenu(); },
-        .showMenu = [this] { postToMenus(tezra::kShowMenuEvent); },
+        .showMenu =
+            [this] {
+                postToMenus(tezra::kShowMenuEvent);
+                raiseMenus();
+            },
         .bringMenu = [this] { postToMenus(tezra::kBringBackMenuEvent); },
         .closeAsked = [this] { shutDown(0); },
     });
     qt_ = std::make_unique<rt::QtBackend>();
     qt_->setHostFrame(frame_.get());
+    qt_->setPlacement([this](QWidget* window) { place(window); });
     const auto images = std::filesystem::weakly_canonical(std::filesystem::path(programFolder_) /
                                                           "../share/tezra/images");
     qt_->setImageFolder(fromPath(images.string()));
@@ -154,7 +160,7 @@ bool HostApp::start() {
         shotTimeout_.start(kScreenshotWait);
     }
     if (!settings_.given(Setting::NoMenu))
-        openMenu();
+        openMenuOnceTheFrameIsShown();
     else if (shot_ == Shot::Waiting)
         screenshotWhenPainted(frame_.get());
     return true;
@@ -209,6 +215,16 @@ void HostApp::openMenu() {
     frame_->say(QStringLiteral("Abriendo el menú en el hilo %1…").arg(thread));
 }
 
+void HostApp::openMenuOnceTheFrameIsShown() {
+    // The menu is placed over the frame's work area, so it waits until the
+    // window manager has put the frame where it stays.
+    new EventWatch(frame_->windowHandle(), QEvent::Expose, [this](QObject* window, QEvent*) {
+        if (!static_cast<QWindow*>(window)->isExposed()) return true;
+        QTimer::singleShot(0, &gui_, [this] { openMenu(); });
+        return false;
+    });
+}
+
 void HostApp::postToMenus(int eventNumber) {
     if (menus_.empty()) {
         frame_->say(QStringLiteral("No hay ningún menú abierto"));
@@ -216,6 +232,18 @@ void HostApp::postToMenus(int eventNumber) {
     }
     if (eventNumber == tezra::kBringBackMenuEvent) suite_.setWindowRequest(1);
     for (rt::ThreadNumber thread : menus_) rt::postToThread(thread, rt::Event::user(eventNumber));
+}
+
+void HostApp::raiseMenus() {
+    // Event 99999 only shows a menu; a person who asks for it wants it in
+    // front too. A hidden one comes to the front when it appears.
+    for (const auto& w : backend_->openWindows()) {
+        if (!contains(menus_, w.thread)) continue;
+        if (QWidget* shown = qt_->frameOf(w.id); shown && shown->isVisible()) {
+            shown->raise();
+            shown->activateWindow();
+        }
+    }
 }
 
 void HostApp::takeNotifications() {
@@ -241,8 +269,6 @@ void HostApp::takeNotifications() {
 }
 
 void HostApp::windowWaited(rt::WindowId window, rt::ThreadNumber thread) {
-    if (QWidget* shown = qt_->frameOf(window); shown && shown->isWindow() && shown->isVisible())
-        place(shown);
     if (!contains(menus_, thread)) return;
     if (!contains(waited_, thread)) waited_.push_back(thread);
     if (shot_ != Shot::Waiting || closing_) return;

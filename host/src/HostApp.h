@@ -65,7 +65,9 @@ class HostApp {
     void onGui(std::function<void()> work);
 
     void openMenu();
+    void openMenuOnceTheFrameIsShown();
     void postToMenus(int eventNumber);
+    void raiseMenus();
     void takeNotifications();
     void windowWaited(rt::WindowId window, rt::ThreadNumber thread);
     void place(QWidget* window);

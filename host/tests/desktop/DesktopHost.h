@@ -15,6 +15,7 @@
 #include "HostHome.h"
 #include "VirtualDesktop.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TimedWait.h"
 
 namespace desktoptest {
 

@@ -112,6 +112,10 @@ void QtBackend::setHostFrame(QMainWindow* frame) {
     frame_ = frame;
 }
 
+void QtBackend::setPlacement(std::function<void(QWidget*)> place) {
+    placement_ = std::move(place);
+}
+
 void QtBackend::setWarningHandler(std::function<void(const QString&)> handler) {
     warningHandler_ = std::move(handler);
 }

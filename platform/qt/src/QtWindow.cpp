@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <optional>
 
 #include "QtAccessibleNames.h"
 #include "QtButton.h"
@@ -329,10 +330,13 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (!docks) {
         if (!dock_) return;
         // Back to a window of its own.
-        client_->setParent(host, host ? Qt::Window : Qt::WindowFlags());
+        client_->setParent(host, host ? kOwnWindow : Qt::WindowFlags());
         delete dock_.data();
         return;
     }
+    // Where a window of its own stood, for the dock that replaces it.
+    std::optional<QPoint> was;
+    if (!dock_ && client_->isVisible()) was = client_->pos();
     if (!dock_) {
         dock_ = new QtDockFrame([this] { post(Event::close()); }, host);
         dock_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
@@ -347,12 +351,19 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (s.dockable & kDockFloat) features |= QDockWidget::DockWidgetFloatable;
     dock_->setFeatures(features);
     if (s.docked == DockPosition::Floating) {
+        const bool floated = dock_->isFloating() && dock_->isWindow();
         if (host->dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
             host->addDockWidget(areas & Qt::TopDockWidgetArea && !(areas & Qt::LeftDockWidgetArea)
                                     ? Qt::TopDockWidgetArea
                                     : Qt::LeftDockWidgetArea,
                                 dock_);
         dock_->setFloating(true);
+        // Qt floats a dock where its edge was, often outside the frame: it
+        // floats where the window was, or is placed anew.
+        if (was)
+            dock_->move(*was);
+        else if (!floated)
+            backend_.placeNew(dock_);
     } else {
         host->addDockWidget(dockArea(s.docked), dock_);
         dock_->setFloating(false);
@@ -366,6 +377,10 @@ void QtWindow::showFrame(const WindowSnapshot& s, bool first) {
         return;
     }
     const bool appears = f->isHidden();
+    // Placed once, before the window system first shows it; after that it
+    // stays where the person moves it.
+    if (appears && f == client_ && f->isWindow() && !f->testAttribute(Qt::WA_Moved))
+        backend_.placeNew(f);
     if (appears) f->show();
     if (first) placeAll();  // the sheet's pages have their place now
     // Each activation the program asked for since the last frame raises it.

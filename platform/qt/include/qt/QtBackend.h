@@ -59,6 +59,13 @@ class QtBackend : public QObject, public Backend {
     // before the windows open; the frame must outlive them.
     void setHostFrame(QMainWindow* frame);
     QMainWindow* hostFrame() const { return frame_; }
+    // Places a window over the frame before it first shows: each window of
+    // its own, and each dock that comes to float from an edge. Without it
+    // the window system places them.
+    void setPlacement(std::function<void(QWidget*)> place);
+    void placeNew(QWidget* window) const {
+        if (placement_) placement_(window);
+    }
     // Told each missing image or font, once each; by default they go to
     // standard error.
     void setWarningHandler(std::function<void(const QString&)> handler);
@@ -107,6 +114,7 @@ class QtBackend : public QObject, public Backend {
     std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
     std::vector<QString> listIcons_;
     QMainWindow* frame_ = nullptr;
+    std::function<void(QWidget*)> placement_;
     std::function<void(const QString&)> warningHandler_;
     std::vector<QString> warned_;
     std::function<void(WindowId, const Event&)> postForTesting_;
