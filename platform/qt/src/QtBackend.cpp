@@ -5,8 +5,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTranslator>
 #include <condition_variable>
 #include <iostream>
 #include <utility>
@@ -89,12 +91,22 @@ QtBackend::QtBackend()
     : gui_(QThread::currentThread()),
       dispatcher_(QAbstractEventDispatcher::instance(gui_)),
       images_(std::make_unique<QtImageStore>([this](const QString& m) { warn(m); })),
-      listStyle_(std::make_unique<QtListStyle>()) {
+      listStyle_(std::make_unique<QtListStyle>()),
+      qtTexts_(std::make_unique<QTranslator>()) {
     qApp->installEventFilter(this);
+    // Qt's own texts (an entry's edit menu, the names a screen reader gives
+    // scroll bars) speak the suite's language; the layouts' texts are given
+    // whole and nothing translates them.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTexts_->load(QStringLiteral("qtbase_es"), folder))
+        QCoreApplication::installTranslator(qtTexts_.get());
+    else
+        warn(QStringLiteral("Qt's Spanish texts (qtbase_es.qm in %1)").arg(folder));
 }
 
 QtBackend::~QtBackend() {
     qApp->removeEventFilter(this);
+    QCoreApplication::removeTranslator(qtTexts_.get());
     // Boxes go before their windows, each answering "not shown" if still up.
     for (const QPointer<QWidget>& box : boxes_) delete box.data();
     windows_.clear();

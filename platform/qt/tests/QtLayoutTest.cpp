@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
@@ -105,6 +106,14 @@ TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
     EXPECT_EQ(tree->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Nombre del Procedimiento"));
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("Politicas"));
+}
+
+TEST_F(QtLayoutTest, QtsOwnTextsAreSpanish) {
+    // The entry's edit menu is Qt's, not the layout's.
+    const std::unique_ptr<QMenu> menu(control<QLineEdit>(LOC_FIND)->createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->text().section(u'\t', 0, 0), QStringLiteral("&Deshacer"));
+    EXPECT_TRUE(warnings.empty()) << warnings.front().toStdString();
 }
 
 TEST_F(QtLayoutTest, ButtonsShowTheirIconsAndMnemonics) {

@@ -35,6 +35,7 @@
 class QAbstractEventDispatcher;
 class QMainWindow;
 class QThread;
+class QTranslator;
 class QWidget;
 
 namespace rt {
@@ -112,6 +113,7 @@ class QtBackend : public QObject, public Backend {
     QAbstractEventDispatcher* dispatcher_;
     std::unique_ptr<QtImageStore> images_;
     std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
+    std::unique_ptr<QTranslator> qtTexts_;
     std::vector<QString> listIcons_;
     QMainWindow* frame_ = nullptr;
     std::function<void(QWidget*)> placement_;
