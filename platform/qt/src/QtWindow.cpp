@@ -17,6 +17,7 @@
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtSheet.h"
+#include "QtTextFit.h"
 #include "QtTreeList.h"
 #include "QtWindowWidget.h"
 #include "qt/QtBackend.h"
@@ -230,6 +231,8 @@ void QtWindow::place(const Control& c) {
     QWidget* parent = c.widget->parentWidget();
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
     c.widget->setGeometry(r.translated(-offset));
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+        fitText(*button, qtFont(c.layout->font, font_, {}), client_->width());
 }
 
 void QtWindow::placeAll() {
