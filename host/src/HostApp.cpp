@@ -254,10 +254,7 @@ void HostApp::takeNotifications() {
                 frame_->say(QStringLiteral("Menú iniciado"));
                 break;
             case tezra::kMenuHiddenNotification:
-                frame_->say(n->parameter
-                                ? QStringLiteral("Menú oculto; procedimiento en el hilo %1")
-                                      .arg(static_cast<qlonglong>(n->parameter))
-                                : QStringLiteral("Menú oculto; ningún procedimiento iniciado"));
+                menuHidden(static_cast<rt::ThreadNumber>(n->parameter));
                 break;
             default:
                 frame_->say(QStringLiteral("Aviso %1 del hilo %2 (parámetro %3)")
@@ -268,7 +265,36 @@ void HostApp::takeNotifications() {
     }
 }
 
+void HostApp::menuHidden(rt::ThreadNumber procedure) {
+    // The notification names only the procedure's thread; a person knows
+    // the procedure by its window's title, which it has once it waits.
+    announced_ = 0;
+    if (procedure == 0) {
+        frame_->say(QStringLiteral("Menú oculto; ningún procedimiento iniciado"));
+        return;
+    }
+    for (const auto& w : backend_->openWindows())
+        if (w.thread == procedure && !w.title.empty()) {
+            sayOpened(w.title);
+            return;
+        }
+    announced_ = procedure;
+    frame_->say(QStringLiteral("Menú oculto; abriendo el procedimiento…"));
+}
+
+void HostApp::sayOpened(const std::string& title) {
+    frame_->say(
+        QStringLiteral("Menú oculto; abierto: %1").arg(QString::fromStdString(rt::toUtf8(title))));
+}
+
 void HostApp::windowWaited(rt::WindowId window, rt::ThreadNumber thread) {
+    if (thread == announced_ && !closing_) {
+        for (const auto& w : backend_->openWindows())
+            if (w.id == window && !w.title.empty()) {
+                announced_ = 0;
+                sayOpened(w.title);
+            }
+    }
     if (!contains(menus_, thread)) return;
     if (!contains(waited_, thread)) waited_.push_back(thread);
     if (shot_ != Shot::Waiting || closing_) return;
@@ -289,6 +315,7 @@ void HostApp::place(QWidget* window) {
 }
 
 void HostApp::threadEnded(rt::ThreadNumber thread) {
+    if (thread == announced_) announced_ = 0;
     auto menu = std::find(menus_.begin(), menus_.end(), thread);
     if (menu == menus_.end()) return;
     menus_.erase(menu);
