@@ -11,8 +11,9 @@
 namespace desktoptest {
 namespace {
 
-// The frame's menu bar and tool bar together are at least this tall.
-constexpr int kBars = 40;
+// The frame's menu bar and tool bar together are at least this tall, and
+// its status bar at least this.
+constexpr int kBars = 40, kStatusBar = 18;
 // The menu's layout, in its units: the window, and the hide button's centre.
 constexpr int kMenuWidth = 199, kMenuHeight = 324;
 constexpr int kHideX = 140 + 53 / 2, kHideY = 36 + 17 / 2;
@@ -51,11 +52,13 @@ class WindowPlacement : public DesktopHost {
         });
     }
 
-    void expectInsideTheWorkArea(XWindow menu) const {
+    void expectInsideTheWorkArea(XWindow window) const {
         const Rect work = user().geometry(frame());
-        const Rect shown = user().geometry(menu);
-        EXPECT_TRUE(work.contains(shown)) << "the menu at " << shown << ", the frame at " << work;
-        EXPECT_GE(shown.y, work.y + kBars) << "the menu covers the frame's bars";
+        const Rect shown = user().geometry(window);
+        EXPECT_TRUE(work.contains(shown)) << "the window at " << shown << ", the frame at " << work;
+        EXPECT_GE(shown.y, work.y + kBars) << "the window covers the frame's bars";
+        EXPECT_LE(shown.bottom(), work.bottom() - kStatusBar)
+            << "the window covers the frame's status bar";
     }
 
     std::vector<XWindow> menus_;
@@ -122,6 +125,26 @@ TEST_F(WindowPlacement, WithoutAWindowManagerTraerMenuKeepsEachMenuInTheFrame) {
     EXPECT_NE(first.x, second.x) << "the menus are stacked at " << first;
     expectInsideTheWorkArea(menus_[0]);
     expectInsideTheWorkArea(menus_[1]);
+}
+
+TEST_F(WindowPlacement, TheSecurityDefinitionOpensTransientInsideTheFrame) {
+    const std::string store = path("store.sqlite").string();
+    fillStore(store);
+    ASSERT_TRUE(startHost(WindowManager::Openbox,
+                          {"--store", store, "--user", "ana", "--version-text", "1"}));
+    ASSERT_TRUE(user().waitForWindows(kMenuTitle, 1, menus_, kWindowWait));
+    const Rect menu = user().geometry(menus_[0]);
+    user().click(menus_[0], menu.width / 2, menu.height * 3 / 4);
+    user().key("alt+F12");
+    // The question, answered with its "&Sí".
+    ASSERT_TRUE(testsupport::pollFor(kWindowWait, "the question", [&] {
+        return !user().windowsTitled("TEZRA VERSION 1").empty();
+    }));
+    user().key("alt+s");
+    XWindow definition = 0;
+    ASSERT_TRUE(user().waitForWindow("Seguridad de Tezra:TreeApp", definition, kWindowWait));
+    EXPECT_EQ(user().transientFor(definition), frame());
+    expectInsideTheWorkArea(definition);
 }
 
 TEST_F(WindowPlacement, CtrlQFromTheFrameEndsTheHostAndTheSuite) {
