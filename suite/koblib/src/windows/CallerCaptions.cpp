@@ -19,7 +19,9 @@ std::vector<std::string> callerCaptions(const rt::Window* caller,
         if (c == controls.end()) continue;
         std::string text = caller->controlText(c->number);
         std::erase(text, '&');
-        captions[n] = text.empty() ? c->accessibleName : text;
+        captions[n] = !text.empty()                ? text
+                      : !c->accessibleName.empty() ? c->accessibleName
+                                                   : c->tip;
     }
     return captions;
 }
