@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QThread>
 #include <QTranslator>
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <utility>
 
+#include "QtAccessibleRoles.h"
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtMessageBox.h"
@@ -94,6 +96,7 @@ QtBackend::QtBackend()
       listStyle_(std::make_unique<QtListStyle>()),
       qtTexts_(std::make_unique<QTranslator>()) {
     qApp->installEventFilter(this);
+    installAccessibleRoles();
     // Qt's own texts (an entry's edit menu, the names a screen reader gives
     // scroll bars) speak the suite's language; the layouts' texts are given
     // whole and nothing translates them.
@@ -187,8 +190,13 @@ void QtBackend::onGui(std::function<void()> work) {
 }
 
 void QtBackend::windowOpened(const Window& window) {
-    onGui([this, id = window.id(), layout = window.layout()]() mutable {
-        windows_[id] = std::make_unique<QtWindow>(*this, id, std::move(layout));
+    onGui([this, id = window.id(), thread = window.thread(), layout = window.layout()]() mutable {
+        const bool over = std::any_of(threadOf_.begin(), threadOf_.end(),
+                                      [&](const auto& open) { return open.second == thread; });
+        auto shown = std::make_unique<QtWindow>(*this, id, std::move(layout));
+        if (over) markOpenedOver(shown->clientArea());
+        windows_[id] = std::move(shown);
+        threadOf_[id] = thread;
     });
 }
 
@@ -199,6 +207,7 @@ void QtBackend::windowClosed(WindowId window) {
             pending_.erase(window);
         }
         windows_.erase(window);
+        threadOf_.erase(window);
     });
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <optional>
 
@@ -139,6 +140,12 @@ void QtWindow::build() {
         create(c);
         place(c);
     }
+    // A prompt names the control that follows it, as a screen reader's
+    // label does (a drop-down list reads its choice as its name).
+    for (std::size_t i = 0; i + 1 < controls_.size(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(controls_[i].widget);
+            label && !qobject_cast<QLabel*>(controls_[i + 1].widget))
+            label->setBuddy(controls_[i + 1].widget);
 }
 
 QWidget* QtWindow::parentFor(const ControlLayout& l) const {
@@ -215,8 +222,13 @@ void QtWindow::create(Control& c) {
     if (!l.tip.empty()) w->setToolTip(qtText(l.tip));
     if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     const QtAccessibleText a = accessibleText(l);
-    w->setAccessibleName(a.name);
+    // A prompt without a name of its own reads the words it shows now,
+    // which the program may change.
+    if (l.kind != ControlKind::Prompt || !l.accessibleName.empty()) w->setAccessibleName(a.name);
     w->setAccessibleDescription(a.description);
+    // A tab is read from its sheet's tab bar, which has no names of its own.
+    if (auto* bar = c.sheet ? c.sheet->findChild<QTabBar*>() : nullptr)
+        bar->setAccessibleTabName(c.sheet->indexOf(w), a.name);
 }
 
 void QtWindow::place(const Control& c) {

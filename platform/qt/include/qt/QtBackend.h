@@ -121,7 +121,8 @@ class QtBackend : public QObject, public Backend {
     std::vector<QString> warned_;
     std::function<void(WindowId, const Event&)> postForTesting_;
     std::map<WindowId, std::unique_ptr<QtWindow>> windows_;
-    std::vector<QPointer<QWidget>> boxes_;  // boxes without a window
+    std::map<WindowId, ThreadNumber> threadOf_;  // the owner thread of each
+    std::vector<QPointer<QWidget>> boxes_;       // boxes without a window
 
     std::mutex pendingMutex_;
     std::map<WindowId, SnapshotPtr> pending_;  // newest unapplied snapshot

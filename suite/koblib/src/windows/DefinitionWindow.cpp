@@ -38,13 +38,17 @@ rt::WindowLayout layoutFor(std::string_view procedure, std::string_view applicat
     auto secured = rt::control(W::kSecured, "?SEGURIDAD", K::CheckBox, 0, 8, 22, 284, 10,
                                "&Seguridad definida para el procedimiento");
     auto groups = rt::control(W::kGroups, "?GRUPOS", K::List, 0, 8, 50, 284, 52);
+    groups.accessibleName = "Grupos de usuarios";
     groups.format = kTextList;
     auto controls = rt::control(W::kControls, "?CONTROLES", K::List, 0, 8, 118, 284, 60);
+    controls.accessibleName = "Controles del grupo";
     controls.format = kTextList;
     auto setting = rt::control(W::kSetting, "?AJUSTE", K::DropList, 0, 8, 194, 160, 10);
+    setting.accessibleName = "Seguridad del control elegido";
     setting.format = "160L(2)|M";
     setting.dropRows = 4;
     auto fields = rt::control(W::kFields, "?CAMPOS", K::List, 0, 8, 222, 284, 30);
+    fields.accessibleName = "Campos";
     fields.format = kTextList;
     layout.controls = {
         rt::control(W::kProcedure, "?PROCEDIMIENTO", K::Prompt, 0, 8, 8, 284, 10,
