@@ -212,7 +212,7 @@ void HostApp::openMenu() {
         return;
     }
     menus_.push_back(thread);
-    frame_->say(QStringLiteral("Abriendo el menú en el hilo %1…").arg(thread));
+    frame_->say(QStringLiteral("Abriendo el menú…"));
 }
 
 void HostApp::openMenuOnceTheFrameIsShown() {
