@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 namespace {
@@ -51,17 +52,20 @@ void fitText(QAbstractButton& control, const QFont& face, int windowWidth) {
     const QString text = control.text();
     const int room = textRoom(control, windowWidth);
     QFont font = face;
-    if (text.isEmpty() || textWidth(font, text) <= room) {
-        if (control.font() != face) control.setFont(face);
-        return;
+    if (!text.isEmpty() && textWidth(font, text) > room) {
+        if (hasNarrowFace()) font.setFamilies({narrowFace()});
+        // Widths grow with the size: one try at the size that should fit,
+        // none below the floor (each size is a font of its own to load). A
+        // text that no size fits is cut at its full size.
+        const int wide = textWidth(font, text);
+        const qreal fitting = std::floor(font.pointSizeF() * room / wide * 2) / 2;
+        if (wide > room && fitting >= face.pointSizeF() * 3 / 4) {
+            QFont smaller = font;
+            smaller.setPointSizeF(fitting);
+            if (textWidth(smaller, text) <= room) font = smaller;
+        }
     }
-    if (hasNarrowFace()) font.setFamilies({narrowFace()});
-    QFont smaller = font;
-    const qreal floor = face.pointSizeF() * 3 / 4;
-    while (textWidth(smaller, text) > room && smaller.pointSizeF() - 0.5 >= floor)
-        smaller.setPointSizeF(smaller.pointSizeF() - 0.5);
-    // A text that no size fits is cut at its full size rather than shrunk.
-    control.setFont(textWidth(smaller, text) <= room ? smaller : font);
+    if (control.font() != font) control.setFont(font);
 }
 
 }  // namespace rt
