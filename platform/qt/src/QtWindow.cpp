@@ -4,7 +4,9 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <optional>
 
 #include "QtAccessibleNames.h"
 #include "QtButton.h"
@@ -16,6 +18,7 @@
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtSheet.h"
+#include "QtTextFit.h"
 #include "QtTreeList.h"
 #include "QtWindowWidget.h"
 #include "qt/QtBackend.h"
@@ -137,6 +140,12 @@ void QtWindow::build() {
         create(c);
         place(c);
     }
+    // A prompt names the control that follows it, as a screen reader's
+    // label does (a drop-down list reads its choice as its name).
+    for (std::size_t i = 0; i + 1 < controls_.size(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(controls_[i].widget);
+            label && !qobject_cast<QLabel*>(controls_[i + 1].widget))
+            label->setBuddy(controls_[i + 1].widget);
 }
 
 QWidget* QtWindow::parentFor(const ControlLayout& l) const {
@@ -213,8 +222,13 @@ void QtWindow::create(Control& c) {
     if (!l.tip.empty()) w->setToolTip(qtText(l.tip));
     if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     const QtAccessibleText a = accessibleText(l);
-    w->setAccessibleName(a.name);
+    // A prompt without a name of its own reads the words it shows now,
+    // which the program may change.
+    if (l.kind != ControlKind::Prompt || !l.accessibleName.empty()) w->setAccessibleName(a.name);
     w->setAccessibleDescription(a.description);
+    // A tab is read from its sheet's tab bar, which has no names of its own.
+    if (auto* bar = c.sheet ? c.sheet->findChild<QTabBar*>() : nullptr)
+        bar->setAccessibleTabName(c.sheet->indexOf(w), a.name);
 }
 
 void QtWindow::place(const Control& c) {
@@ -229,6 +243,8 @@ void QtWindow::place(const Control& c) {
     QWidget* parent = c.widget->parentWidget();
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
     c.widget->setGeometry(r.translated(-offset));
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+        fitText(*button, qtFont(c.layout->font, font_, {}), client_->width());
 }
 
 void QtWindow::placeAll() {
@@ -329,10 +345,13 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (!docks) {
         if (!dock_) return;
         // Back to a window of its own.
-        client_->setParent(host, host ? Qt::Window : Qt::WindowFlags());
+        client_->setParent(host, host ? kOwnWindow : Qt::WindowFlags());
         delete dock_.data();
         return;
     }
+    // Where a window of its own stood, for the dock that replaces it.
+    std::optional<QPoint> was;
+    if (!dock_ && client_->isVisible()) was = client_->pos();
     if (!dock_) {
         dock_ = new QtDockFrame([this] { post(Event::close()); }, host);
         dock_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
@@ -347,12 +366,19 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (s.dockable & kDockFloat) features |= QDockWidget::DockWidgetFloatable;
     dock_->setFeatures(features);
     if (s.docked == DockPosition::Floating) {
+        const bool floated = dock_->isFloating() && dock_->isWindow();
         if (host->dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
             host->addDockWidget(areas & Qt::TopDockWidgetArea && !(areas & Qt::LeftDockWidgetArea)
                                     ? Qt::TopDockWidgetArea
                                     : Qt::LeftDockWidgetArea,
                                 dock_);
         dock_->setFloating(true);
+        // Qt floats a dock where its edge was, often outside the frame: it
+        // floats where the window was, or is placed anew.
+        if (was)
+            dock_->move(*was);
+        else if (!floated)
+            backend_.placeNew(dock_);
     } else {
         host->addDockWidget(dockArea(s.docked), dock_);
         dock_->setFloating(false);
@@ -366,6 +392,10 @@ void QtWindow::showFrame(const WindowSnapshot& s, bool first) {
         return;
     }
     const bool appears = f->isHidden();
+    // Placed once, before the window system first shows it; after that it
+    // stays where the person moves it.
+    if (appears && f == client_ && f->isWindow() && !f->testAttribute(Qt::WA_Moved))
+        backend_.placeNew(f);
     if (appears) f->show();
     if (first) placeAll();  // the sheet's pages have their place now
     // Each activation the program asked for since the last frame raises it.
