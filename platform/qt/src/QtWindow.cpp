@@ -135,8 +135,8 @@ void QtWindow::build() {
         c.width = c.layout->width;
         c.height = c.layout->height;
         create(c);
-        place(c);
     }
+    placeAll();  // an entry's place while edited depends on the controls after it
 }
 
 QWidget* QtWindow::parentFor(const ControlLayout& l) const {
@@ -182,10 +182,13 @@ void QtWindow::create(Control& c) {
         case ControlKind::CheckBox:
             w = new QtCheckBox(l.number, qtText(l.text), post, parent);
             break;
-        case ControlKind::Entry:
-            w = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
-            setColour(w, QPalette::Base, l.background);
+        case ControlKind::Entry: {
+            auto* entry = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
+            entry->setPlaceholderText(qtText(l.message));
+            setColour(entry, QPalette::Base, l.background);
+            w = entry;
             break;
+        }
         case ControlKind::Button: {
             auto* button = new QtButton(l.number, qtText(l.text), post, parent);
             if (!l.icon.empty()) {
@@ -210,9 +213,12 @@ void QtWindow::create(Control& c) {
     setColour(w, QPalette::Text, l.font.colour);
     setColour(w, QPalette::WindowText, l.font.colour);
     setColour(w, QPalette::ButtonText, l.font.colour);
-    if (!l.tip.empty()) w->setToolTip(qtText(l.tip));
-    if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     const QtAccessibleText a = accessibleText(l);
+    if (!l.tip.empty())
+        w->setToolTip(qtText(l.tip));
+    else if (l.kind == ControlKind::Button && l.text.empty() && !l.accessibleName.empty())
+        w->setToolTip(a.name);  // an icon alone says what it does only so
+    if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     w->setAccessibleName(a.name);
     w->setAccessibleDescription(a.description);
 }
@@ -228,7 +234,29 @@ void QtWindow::place(const Control& c) {
     // Positions are in the window's client area whatever the control sits on.
     QWidget* parent = c.widget->parentWidget();
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
-    c.widget->setGeometry(r.translated(-offset));
+    if (c.layout->kind == ControlKind::Entry)
+        static_cast<QtEntry*>(c.widget)->setPlaces(r.translated(-offset),
+                                                    editingPlace(c).translated(-offset));
+    else
+        c.widget->setGeometry(r.translated(-offset));
+}
+
+QRect QtWindow::editingPlace(const Control& entry) const {
+    // Over the lists to its right on its row, up to the next other control
+    // there or the edge of what it sits on.
+    int right = 0;
+    for (const Control& c : controls_)
+        if (c.layout != entry.layout && c.layout->number == entry.layout->parent)
+            right = c.x + std::max(c.width, 0) - (entry.x - c.x);
+    if (right == 0) right = layout_.width - entry.x;
+    for (const Control& c : controls_) {
+        const ControlLayout& l = *c.layout;
+        const bool sameRow = c.y < entry.y + entry.height && entry.y < c.y + std::max(c.height, 0);
+        if (l.parent != entry.layout->parent || !sameRow || c.x <= entry.x) continue;
+        if (l.kind == ControlKind::DropList || l.kind == ControlKind::List) continue;
+        right = std::min(right, c.x - 1);
+    }
+    return units_.rect(entry.x, entry.y, std::max(right - entry.x, entry.width), entry.height);
 }
 
 void QtWindow::placeAll() {

@@ -52,6 +52,8 @@ class QtWindow {
     QWidget* parentFor(const ControlLayout& c) const;
     QWidget* icon(QWidget* widget, const ControlLayout& c);
     void place(const Control& c);
+    // Where an entry grows while the person edits it, in client pixels.
+    QRect editingPlace(const Control& entry) const;
     void placeAll();
     void applyControl(Control& c, const ControlSnapshot& s);
     void arrange(const WindowSnapshot& s);

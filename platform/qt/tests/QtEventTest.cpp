@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <cstring>
 
 #include "QtFixture.h"
 
@@ -73,6 +74,21 @@ const Action kActions[] = {
          QTest::mouseClick(tree(f)->viewport(), Qt::LeftButton, {}, rowPoint(f, 3));
      },
      {"NewSelection 1 row=3"}},
+    // A focused list gets a current row from Qt that shows as selected only
+    // once clicked; that first click is the person's selection too.
+    {"click the row Qt made current",
+     [](QtFixture& f) {
+         tree(f)->setFocus(Qt::TabFocusReason);
+         ASSERT_EQ(tree(f)->currentIndex(), shownRow(f, 1));
+     },
+     [](QtFixture& f) {
+         QTest::mouseClick(tree(f)->viewport(), Qt::LeftButton, {}, rowPoint(f, 1));
+     },
+     {"NewSelection 1 row=1"}},
+    {"Enter where no row shows selected",
+     [](QtFixture& f) { tree(f)->setFocus(Qt::TabFocusReason); },
+     [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
+     {}},
     {"click the selected row",
      [](QtFixture& f) { selectRow(f, 3); },
      [](QtFixture& f) {
@@ -87,6 +103,15 @@ const Action kActions[] = {
      [](QtFixture& f) { selectRow(f, 3); },
      [](QtFixture& f) { doubleClick(tree(f)->viewport(), rowPoint(f, 8)); },
      {"NewSelection 1 row=8", "Accepted 1 row=8"}},
+    // A folder opens and closes as with its box, before the row is accepted.
+    {"double-click a closed folder",
+     nullptr,
+     [](QtFixture& f) { doubleClick(tree(f)->viewport(), rowPoint(f, 1)); },
+     {"NewSelection 1 row=1", "ExpandToggle 1 row=1 value=1", "Accepted 1 row=1"}},
+    {"Enter on an open folder",
+     [](QtFixture& f) { selectRow(f, 5); },
+     [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
+     {"ExpandToggle 1 row=5 value=0", "Accepted 1 row=5"}},
     {"Enter on the selected row",
      [](QtFixture& f) { selectRow(f, 4); },
      [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
@@ -122,6 +147,7 @@ const Action kActions[] = {
          QTest::keyClick(widget(f, LOC_FIND), Qt::Key_Return);
      },
      {"ControlData 6 text=A", "ControlData 6 text=Añ", "Accepted 6 text=Añ"}},
+    // Only Enter confirms a search: leaving or Escape runs none.
     {"leave the entry after typing",
      nullptr,
      [](QtFixture& f) {
@@ -130,7 +156,22 @@ const Action kActions[] = {
          QTest::keyClicks(find, QStringLiteral("x"));
          QTest::keyClick(find, Qt::Key_Tab);
      },
-     {"ControlData 6 text=x", "Accepted 6 text=x"}},
+     {"ControlData 6 text=x"}},
+    {"Escape after typing",
+     [](QtFixture& f) {
+         std::memcpy(f.find, "Reg", 3);
+         f.window->display();
+         f.publish();
+     },
+     [](QtFixture& f) {
+         QWidget* find = widget(f, LOC_FIND);
+         find->setFocus();
+         QTest::keyClicks(find, QStringLiteral("x"));
+         QTest::keyClick(find, Qt::Key_Escape);
+         EXPECT_EQ(qobject_cast<QLineEdit*>(find)->text(), QStringLiteral("Reg"));
+         EXPECT_FALSE(find->hasFocus());
+     },
+     {"ControlData 6 text=Regx", "ControlData 6 text=Reg"}},
     {"tick the box",
      nullptr,
      [](QtFixture& f) {
