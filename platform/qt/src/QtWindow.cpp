@@ -236,27 +236,27 @@ void QtWindow::place(const Control& c) {
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
     if (c.layout->kind == ControlKind::Entry)
         static_cast<QtEntry*>(c.widget)->setPlaces(r.translated(-offset),
-                                                    editingPlace(c).translated(-offset));
+                                                    editingPlace(c, r).translated(-offset));
     else
         c.widget->setGeometry(r.translated(-offset));
 }
 
-QRect QtWindow::editingPlace(const Control& entry) const {
+QRect QtWindow::editingPlace(const Control& entry, const QRect& resting) const {
     // Over the lists to its right on its row, up to the next other control
-    // there or the edge of what it sits on.
-    int right = 0;
-    for (const Control& c : controls_)
-        if (c.layout != entry.layout && c.layout->number == entry.layout->parent)
-            right = c.x + std::max(c.width, 0) - (entry.x - c.x);
-    if (right == 0) right = layout_.width - entry.x;
+    // there, or else as far from the right edge of what it sits on as from
+    // its left.
+    QWidget* parent = entry.widget->parentWidget();
+    const QRect on(parent->mapTo(client_, QPoint(0, 0)), parent->size());
+    int right = on.right() - (resting.left() - on.left());
     for (const Control& c : controls_) {
         const ControlLayout& l = *c.layout;
-        const bool sameRow = c.y < entry.y + entry.height && entry.y < c.y + std::max(c.height, 0);
+        const int height = c.height == kDefaultSize ? entry.height : c.height;
+        const bool sameRow = c.y < entry.y + entry.height && entry.y < c.y + height;
         if (l.parent != entry.layout->parent || !sameRow || c.x <= entry.x) continue;
         if (l.kind == ControlKind::DropList || l.kind == ControlKind::List) continue;
-        right = std::min(right, c.x - 1);
+        right = std::min(right, units_.rect(c.x - 1, c.y, 0, 0).left() - 1);
     }
-    return units_.rect(entry.x, entry.y, std::max(right - entry.x, entry.width), entry.height);
+    return QRect(resting.topLeft(), QPoint(std::max(right, resting.right()), resting.bottom()));
 }
 
 void QtWindow::placeAll() {

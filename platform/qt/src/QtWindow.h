@@ -53,7 +53,7 @@ class QtWindow {
     QWidget* icon(QWidget* widget, const ControlLayout& c);
     void place(const Control& c);
     // Where an entry grows while the person edits it, in client pixels.
-    QRect editingPlace(const Control& entry) const;
+    QRect editingPlace(const Control& entry, const QRect& resting) const;
     void placeAll();
     void applyControl(Control& c, const ControlSnapshot& s);
     void arrange(const WindowSnapshot& s);
