@@ -64,7 +64,7 @@ class QtTreeList : public QTreeView {
     QtRowDelegate* delegate_;
     bool person_ = false;  // inside one of the person's input events
     QtEcho<int> selection_;
-    int known_ = 0;  // the selected row as the window has it, or will
+    int known_ = 0;                          // the selected row as the window has it, or will
     std::map<int, QtEcho<bool>> expansion_;  // by folder row
 };
 

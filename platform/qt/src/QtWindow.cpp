@@ -236,7 +236,7 @@ void QtWindow::place(const Control& c) {
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
     if (c.layout->kind == ControlKind::Entry)
         static_cast<QtEntry*>(c.widget)->setPlaces(r.translated(-offset),
-                                                    editingPlace(c, r).translated(-offset));
+                                                   editingPlace(c, r).translated(-offset));
     else
         c.widget->setGeometry(r.translated(-offset));
 }

@@ -157,7 +157,8 @@ TEST_F(QtSnapshotTest, AHiddenSelectionShowsOnTheClosedFolderThatHoldsIt) {
             if (i.data().toString() != QString::fromUtf8(caption)) continue;
             const QImage shown = tree()->viewport()->grab().toImage();
             const QRect rect = tree()->visualRect(i);
-            const QPoint at = QPoint(rect.right() - 3, rect.center().y()) * shown.devicePixelRatio();
+            const QPoint at =
+                QPoint(rect.right() - 3, rect.center().y()) * shown.devicePixelRatio();
             return std::make_pair(shown.pixelColor(at),
                                   i.data(Qt::UserRole + 4).toString().toStdString());
         }
@@ -174,8 +175,8 @@ TEST_F(QtSnapshotTest, AHiddenSelectionShowsOnTheClosedFolderThatHoldsIt) {
     EXPECT_EQ(look("Registro"), std::make_pair(amber, std::string("De Archivos del Sistema")));
 
     // The person opens the holding folder: the row shows itself.
-    const QRect registro = tree()->visualRect(tree()->indexBelow(
-        tree()->indexBelow(tree()->indexBelow(tree()->model()->index(0, 0)))));
+    const QRect registro = tree()->visualRect(
+        tree()->indexBelow(tree()->indexBelow(tree()->indexBelow(tree()->model()->index(0, 0)))));
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
                       QPoint(registro.left() - tree()->indentation() / 2, registro.center().y()));
     EXPECT_EQ(look("Registro"), std::make_pair(QColor(Qt::white), std::string()));
