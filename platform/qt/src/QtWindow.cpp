@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <functional>
 
 #include "QtAccessibleNames.h"
 #include "QtButton.h"
@@ -80,7 +81,9 @@ QtWindow::QtWindow(QtBackend& backend, WindowId id, WindowLayout layout)
       font_(qtFont(layout_.font, QApplication::font(),
                    [&backend](const QString& m) { backend.warn(m); })),
       units_(font_) {
-    client_ = new QtWindowWidget([this] { post(Event::close()); }, backend_.hostFrame());
+    client_ = new QtWindowWidget([this] { post(Event::close()); }, [this] { personResized(); },
+                                 backend_.hostFrame());
+    client_->setClosesOnEscape(layout_.closesOnEscape);
     client_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
     client_->setFont(font_);
     if (layout_.background != kNoColour) {
@@ -88,7 +91,13 @@ QtWindow::QtWindow(QtBackend& backend, WindowId id, WindowLayout layout)
         client_->setAutoFillBackground(true);
     }
     setColour(client_, QPalette::WindowText, layout_.font.colour);
-    client_->setFixedSize(units_.x(layout_.width), units_.y(layout_.height));
+    const QSize size(units_.x(layout_.width), units_.y(layout_.height));
+    if (layout_.resizable) {
+        client_->setMinimumSize(size);
+        client_->resizeQuietly(size);
+    } else {
+        client_->setFixedSize(size);
+    }
     client_->setWindowTitle(qtText(layout_.title));
     if (!layout_.icon.empty()) {
         const QIcon icon = backend_.images().icon(qtText(layout_.icon));
@@ -335,8 +344,7 @@ void QtWindow::apply(const SnapshotPtr& snapshot) {
             if (controls_[k].layout->number == cs.number) c = &controls_[k];
         if (c) applyControl(*c, cs);
     }
-    const QSize size(units_.x(s.width), units_.y(s.height));
-    if (client_->size() != size || client_->minimumSize() != size) client_->setFixedSize(size);
+    applySize(s);
     if (first || s.dockable != last_->dockable || s.docked != last_->docked) arrange(s);
     const QString title = qtText(s.title);
     if (frame()->windowTitle() != title) {
@@ -349,6 +357,41 @@ void QtWindow::apply(const SnapshotPtr& snapshot) {
         if (QWidget* w = control(s.focus)) w->setFocus(Qt::OtherFocusReason);
     applying_ = false;
     last_ = snapshot;
+}
+
+void QtWindow::applySize(const WindowSnapshot& s) {
+    const QSize size(units_.x(s.width), units_.y(s.height));
+    if (!layout_.resizable) {
+        if (client_->size() != size || client_->minimumSize() != size) client_->setFixedSize(size);
+        return;
+    }
+    // Never smaller than the layout, or than the program made it.
+    const QSize least(units_.x(std::min(s.width, layout_.width)),
+                      units_.y(std::min(s.height, layout_.height)));
+    if (client_->minimumSize() != least) client_->setMinimumSize(least);
+    if (size_.take({s.width, s.height}) && client_->size() != size) client_->resizeQuietly(size);
+}
+
+namespace {
+
+// The most layout units that fit in `pixels`, by the conversion given.
+int unitsIn(int pixels, const std::function<int(int)>& toPixels) {
+    int units =
+        static_cast<int>(static_cast<long long>(pixels) * 1000 / std::max(toPixels(1000), 1));
+    while (toPixels(units + 1) <= pixels) ++units;
+    while (units > 0 && toPixels(units) > pixels) --units;
+    return units;
+}
+
+}  // namespace
+
+void QtWindow::personResized() {
+    if (!layout_.resizable) return;
+    Event e = Event::of(EventKind::Resized);
+    e.width = unitsIn(client_->width(), [this](int u) { return units_.x(u); });
+    e.height = unitsIn(client_->height(), [this](int u) { return units_.y(u); });
+    const std::pair<int, int> size{e.width, e.height};
+    if (post(std::move(e))) size_.personChanged(size);
 }
 
 void QtWindow::arrange(const WindowSnapshot& s) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <chrono>
 #include <cstring>
 
 #include "QtFixture.h"
@@ -226,6 +227,10 @@ const Action kActions[] = {
      },
      {"Accepted 4 row=13"}},
     {"close the window", nullptr, [](QtFixture& f) { f.frame()->close(); }, {"CloseWindow"}},
+    {"Escape in a window that is no dialog",
+     nullptr,
+     [](QtFixture& f) { QTest::keyClick(widget(f, BUTTON8), Qt::Key_Escape); },
+     {}},
 };
 
 TEST_P(QtEventTest, PostsExactlyThePersonsEvents) {
@@ -252,6 +257,58 @@ TEST_F(QtEventTest, CloseAskedLeavesTheWindowUpUntilTheRuntimeClosesIt) {
     window->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.frameOf(id), nullptr);
+}
+
+// A window that closes on Escape, as a dialog does, asks to close when no
+// control takes the key; an entry takes it to give up what was typed.
+TEST_F(QtEventTest, EscapeAsksADialogToClose) {
+    rt::WindowLayout dialog = treeWindow();
+    dialog.closesOnEscape = true;
+    dialog.resizable = false;
+    open(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QWidget* findEntry = backend.control(window->id(), LOC_FIND);
+    findEntry->setFocus();
+    QTest::keyClick(findEntry, Qt::Key_Escape);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{});
+    QTest::keyClick(backend.control(window->id(), BUTTON8), Qt::Key_Escape);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"CloseWindow"});
+}
+
+// A person's resize of a resizable window reaches the runtime, which grows
+// the tree with it; the window then keeps the person's size.
+TEST_F(QtEventTest, APersonsResizeReachesTheRuntimeAndTheTreeGrowsWithTheWindow) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QWidget* tree = backend.control(window->id(), LIST1);
+    const QSize margins =
+        client()->size() - QSize(tree->geometry().right(), tree->geometry().bottom());
+    const QSize bigger = client()->size() + QSize(60, 120);
+    client()->resize(bigger);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const rt::Event resized = events[0].second;
+    EXPECT_EQ(resized.kind, rt::EventKind::Resized);
+    events.clear();
+
+    window->post(resized);
+    window->post(rt::Event::user(1));
+    const auto next = window->waitEvent(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    ASSERT_TRUE(next) << "no event after the resize";
+    EXPECT_EQ(next->number, 1);
+    EXPECT_GT(window->height(), 324);
+    EXPECT_GT(window->controlHeight(LIST1), 247);
+    publish();
+    EXPECT_EQ(client()->size(), bigger);
+    const QSize after =
+        client()->size() - QSize(tree->geometry().right(), tree->geometry().bottom());
+    EXPECT_NEAR(after.width(), margins.width(), 2);
+    EXPECT_NEAR(after.height(), margins.height(), 2);
+
+    // The program's own change of size is not posted back.
+    window->setHeight(window->height() + 20);
+    publish();
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{});
+    EXPECT_GT(client()->height(), bigger.height());
 }
 
 // Alt+F11 and Alt+F12 reach the window whatever control has the focus.

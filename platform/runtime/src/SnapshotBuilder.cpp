@@ -77,7 +77,7 @@ SnapshotPtr buildSnapshot(const Window& window, const std::vector<ControlState>&
     snap->activations = window.activations();
     snap->dockable = window.dockable();
     snap->docked = window.docked();
-    snap->width = window.layout().width;
+    snap->width = window.width();
     snap->height = window.height();
     snap->focus = window.focus();
     snap->properties = window.properties();

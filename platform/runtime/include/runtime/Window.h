@@ -80,6 +80,7 @@ class Window {
     DockPosition docked() const;
     void activate();
     int activations() const;
+    int width() const;
     int height() const;
     void setHeight(int height);
     // The runtime's own numeric properties (by code), kept for the toolkit.
@@ -145,6 +146,7 @@ class Window {
     const detail::ControlState* state(int control) const;
     // Applies a person's data; false when the event is consumed here.
     bool apply(Event& event);
+    void resize(int width, int height);
 
     WindowId id_;
     ThreadNumber thread_;
@@ -156,6 +158,7 @@ class Window {
     unsigned dockable_;
     DockPosition docked_;
     int activations_ = 0;
+    int width_;
     int height_;
     int focus_ = 0;
     std::map<int, int> properties_;
