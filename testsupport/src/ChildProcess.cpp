@@ -104,6 +104,10 @@ void ChildProcess::prepareChild() const {
         ::_exit(126);
 }
 
+std::string ChildProcess::outputSoFar() const {
+    return out_ >= 0 ? readFromStart(out_) : std::string{};
+}
+
 ChildOutcome ChildProcess::finish() {
     ChildOutcome outcome;
     if (pid_ <= 0) return outcome;

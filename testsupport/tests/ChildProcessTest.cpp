@@ -7,6 +7,7 @@
 
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TemporaryFolder.h"
+#include "testsupport/TimedWait.h"
 
 namespace testsupport {
 namespace {
@@ -56,6 +57,17 @@ TEST(ChildProcess, AChildPastItsDeadlineIsKilledAndFailsTheTest) {
     EXPECT_TRUE(o.timedOut);
     EXPECT_EQ(o.exit, 128 + SIGKILL);
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+}
+
+TEST(ChildProcess, WhatARunningChildHasSaidCanBeReadBeforeItEnds) {
+    TemporaryFolder folder;
+    const std::string go = folder / "go";
+    ChildProcess child(
+        {"/bin/sh", "-c", "echo ready; while [ ! -e " + go + " ]; do sleep 0.01; done; echo done"});
+    ASSERT_TRUE(pollFor(10s, "the child to say it is ready",
+                        [&] { return child.outputSoFar() == "ready\n"; }));
+    std::ofstream(go).put('x');
+    EXPECT_EQ(child.finish().out, "ready\ndone\n");
 }
 
 TEST(ChildProcess, TheEnvironmentGivenIsTheWholeEnvironment) {

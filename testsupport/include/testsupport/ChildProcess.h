@@ -54,6 +54,10 @@ class ChildProcess {
     // Readable once the child has ended, for a poll beside other descriptors.
     int ended() const { return ended_; }
 
+    // What the child has written to its standard output so far, while it
+    // runs: for a program that says something once it is ready.
+    std::string outputSoFar() const;
+
     // Waits for the end, killing the child at its deadline.
     ChildOutcome finish();
 
