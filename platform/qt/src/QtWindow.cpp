@@ -353,7 +353,10 @@ void QtWindow::apply(const SnapshotPtr& snapshot) {
     }
     blocked_ = s.blocked;
     showFrame(s, first);
-    if (s.focus != 0 && (first || s.focus != last_->focus))
+    // The program's each giving of the focus moves it, wherever the person
+    // had taken it since.
+    if (s.focus != 0 &&
+        (first || s.focus != last_->focus || s.focusRequests != last_->focusRequests))
         if (QWidget* w = control(s.focus)) w->setFocus(Qt::OtherFocusReason);
     applying_ = false;
     last_ = snapshot;

@@ -184,6 +184,23 @@ TEST_F(QtSnapshotTest, AHiddenSelectionShowsOnTheClosedFolderThatHoldsIt) {
     EXPECT_EQ(takeEvents(), std::vector<std::string>{"ExpandToggle 1 row=7 value=1"});
 }
 
+// Selecting a row gives its list the focus, also when the window had it
+// there already and the person has moved it since (to type a search).
+TEST_F(QtSnapshotTest, SelectingARowGivesTheListTheFocus) {
+    window->select(LIST1, 1);
+    publish();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    findEntry->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findEntry->hasFocus(); }));
+    publish();
+    EXPECT_TRUE(findEntry->hasFocus()) << "a snapshot alone moved the focus";
+    window->select(LIST1, 8);
+    publish();
+    EXPECT_TRUE(tree()->hasFocus());
+    EXPECT_TRUE(takeEvents().empty());
+}
+
 TEST_F(QtSnapshotTest, HiddenAndDisabledControlsAndTheWindowFollowTheSnapshot) {
     window->setControlHidden(BUTTON3, true);
     window->setControlDisabled(LOC_FIND, true);

@@ -80,6 +80,7 @@ SnapshotPtr buildSnapshot(const Window& window, const std::vector<ControlState>&
     snap->width = window.width();
     snap->height = window.height();
     snap->focus = window.focus();
+    snap->focusRequests = window.focusRequests();
     snap->properties = window.properties();
     snap->controls.reserve(controls.size());
     for (const auto& c : controls) snap->controls.push_back(snapshotOf(c));

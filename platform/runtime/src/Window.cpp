@@ -255,12 +255,18 @@ void Window::select(int list, int row) {
     if (auto* s = state(list)) {
         s->selected = row;
         focus_ = list;
+        focusRequests_++;
     }
 }
 
 int Window::focus() const {
     checkOwner("Window::focus");
     return focus_;
+}
+
+int Window::focusRequests() const {
+    checkOwner("Window::focusRequests");
+    return focusRequests_;
 }
 
 int Window::selected(int list) const {

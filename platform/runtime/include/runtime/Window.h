@@ -108,6 +108,8 @@ class Window {
     void select(int list, int row);
     int selected(int list) const;
     int focus() const;
+    // How often the program gave a control the focus so far.
+    int focusRequests() const;
 
     // Alert keys: their presses become AlertKey events of the window.
     void registerAlertKey(int key);
@@ -161,6 +163,7 @@ class Window {
     int width_;
     int height_;
     int focus_ = 0;
+    int focusRequests_ = 0;
     std::map<int, int> properties_;
     std::vector<int> alertKeys_;
     std::vector<int> pressedKeys_;
