@@ -28,6 +28,14 @@ constexpr Spot kFirstRow{40, 78};  // the tree's first row, right of its box
 constexpr Spot kEntry{12, 24};     // the search entry's square
 constexpr Spot kExactBox{182, 24};
 
+bool dark(QColor c) {
+    return c.red() < 100 && c.green() < 100 && c.blue() < 100;
+}
+bool amber(QColor c) {
+    return std::abs(c.red() - 251) < 8 && std::abs(c.green() - 170) < 8 &&
+           std::abs(c.blue() - 47) < 8;
+}
+
 class MenuAtWork : public DesktopHost {
   protected:
     void openMenu() {
@@ -78,17 +86,12 @@ class MenuAtWork : public DesktopHost {
         return ::testing::AssertionSuccess();
     }
 
+    // The tree's first row drawn selected, or holding the selection.
+    bool amberRow() const { return count("row", 20, kFirstRow.y, 190, kFirstRow.y, amber) > 50; }
+
     XWindow menu_ = 0;
     Rect place_;  // the menu's client area on the screen
 };
-
-bool dark(QColor c) {
-    return c.red() < 100 && c.green() < 100 && c.blue() < 100;
-}
-bool amber(QColor c) {
-    return std::abs(c.red() - 251) < 8 && std::abs(c.green() - 170) < 8 &&
-           std::abs(c.blue() - 47) < 8;
-}
 
 // Clicking "Politicas", the only row of a fresh menu, selects it for the
 // menu too: an exact search for it then starts after it and finds nothing.
@@ -129,6 +132,31 @@ TEST_F(MenuAtWork, AHitUnderAClosedFolderShowsAndEnterStartsIt) {
     user().key("Return");
     EXPECT_TRUE(
         waitFor("the row found started", [&] { return journalHas("START", "TPOL_CONFIG"); }));
+}
+
+// A person makes the menu taller: the tree grows with it, and stays so
+// when a search's hit sets its height from the window's.
+TEST_F(MenuAtWork, TheTreeGrowsWithTheWindowAndASearchKeepsIt) {
+    openMenu();
+    const int taller = place_.height + 200;
+    desktop_->tool({"/usr/bin/xdotool", "windowsize", "--sync", std::to_string(menu_),
+                    std::to_string(place_.width), std::to_string(taller)});
+    ASSERT_TRUE(
+        waitFor("the taller menu", [&] { return user().geometry(menu_).height == taller; }));
+    // Near the new lower edge, inside the tree's column.
+    auto treeThere = [&](const char* name) {
+        const std::string file = path(name).string();
+        user().screenshot(file);
+        const QImage screen(QString::fromStdString(file));
+        return screen.pixelColor(place_.x + across(100), place_.y + taller - down(6)) ==
+               QColor(Qt::white);
+    };
+    EXPECT_TRUE(waitFor("the tree down to the lower edge", [&] { return treeThere("grown.png"); }));
+    click(kEntry);
+    user().type("ayuda");
+    user().key("Return");
+    EXPECT_TRUE(waitFor("the hit", [&] { return amberRow(); }));
+    EXPECT_TRUE(treeThere("searched.png")) << "the search set the tree back to its first height";
 }
 
 TEST_F(MenuAtWork, CtrlQFromTheMenusEntryEndsTheHost) {
