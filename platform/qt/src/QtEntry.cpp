@@ -21,6 +21,7 @@ void QtEntry::setPlaces(const QRect& resting, const QRect& editing) {
 }
 
 void QtEntry::focusInEvent(QFocusEvent* event) {
+    setPlaceholderText(message_);
     if (editing_.isValid()) {
         setGeometry(editing_);
         raise();
@@ -30,6 +31,7 @@ void QtEntry::focusInEvent(QFocusEvent* event) {
 
 void QtEntry::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    setPlaceholderText({});
     if (resting_.isValid()) setGeometry(resting_);
     setCursorPosition(0);  // at rest the square shows the text's beginning
 }

@@ -5,8 +5,8 @@
 // Accepted event with the text. Leaving the entry confirms nothing, and
 // Escape puts back the text the program showed. An entry narrower than what
 // it holds grows over its place while it has the focus, so that the whole
-// text being typed shows, and is its layout's size again at rest. GUI thread
-// only.
+// text being typed shows, and its message when empty; at rest it is its
+// layout's size again, too small for the message. GUI thread only.
 
 #include <QLineEdit>
 #include <string>
@@ -25,6 +25,8 @@ class QtEntry : public QLineEdit {
     // Where the entry sits at rest and while the person edits it, in its
     // parent's pixels.
     void setPlaces(const QRect& resting, const QRect& editing);
+    // Shown in the entry while it has the focus and is empty.
+    void setMessage(const QString& message) { message_ = message; }
     void applySnapshot(const ControlSnapshot& control);
 
   protected:
@@ -40,6 +42,7 @@ class QtEntry : public QLineEdit {
     QtEcho<std::string> text_;
     QString shown_;  // the program's text, as the last snapshot showed it
     QRect resting_, editing_;
+    QString message_;
 };
 
 }  // namespace rt

@@ -193,7 +193,7 @@ void QtWindow::create(Control& c) {
             break;
         case ControlKind::Entry: {
             auto* entry = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
-            entry->setPlaceholderText(qtText(l.message));
+            entry->setMessage(qtText(l.message));
             setColour(entry, QPalette::Base, l.background);
             w = entry;
             break;

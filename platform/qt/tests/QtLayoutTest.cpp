@@ -95,7 +95,6 @@ TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
     EXPECT_EQ(findEntry->maxLength(), 255);
     EXPECT_EQ(findEntry->toolTip(), QStringLiteral("Buscar"));
     EXPECT_EQ(findEntry->statusTip(), QStringLiteral("Buscar"));
-    EXPECT_EQ(findEntry->placeholderText(), QStringLiteral("Buscar"));
 
     // The icon alone says what it does only with a tip; buttons with words
     // need none.
@@ -121,9 +120,11 @@ TEST_F(QtLayoutTest, SearchEntryGrowsOverItsRowWhileFocused) {
     auto* findEntry = control<QLineEdit>(LOC_FIND);
     const QRect resting = expectedRect(font, 7, 19, 10, 10);
     ASSERT_EQ(inClient(client(), findEntry), resting);
+    EXPECT_EQ(findEntry->placeholderText(), QString());  // no room for it
 
     findEntry->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return findEntry->hasFocus(); }));
+    EXPECT_EQ(findEntry->placeholderText(), QStringLiteral("Buscar"));  // its message text
     const QRect editing = inClient(client(), findEntry);
     EXPECT_EQ(editing.topLeft(), resting.topLeft());
     EXPECT_EQ(editing.height(), resting.height());
@@ -143,6 +144,7 @@ TEST_F(QtLayoutTest, SearchEntryGrowsOverItsRowWhileFocused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !findEntry->hasFocus(); }));
     EXPECT_EQ(inClient(client(), findEntry), resting);
     EXPECT_EQ(findEntry->text(), text);  // typed, not confirmed, still there
+    EXPECT_EQ(findEntry->placeholderText(), QString());
 }
 
 TEST_F(QtLayoutTest, ButtonsShowTheirIconsAndMnemonics) {
