@@ -65,8 +65,12 @@ class HostApp {
     void onGui(std::function<void()> work);
 
     void openMenu();
+    void openMenuOnceTheFrameIsShown();
     void postToMenus(int eventNumber);
+    void raiseMenus();
     void takeNotifications();
+    void menuHidden(rt::ThreadNumber procedure);
+    void sayOpened(const std::string& title);
     void windowWaited(rt::WindowId window, rt::ThreadNumber thread);
     void place(QWidget* window);
     void threadEnded(rt::ThreadNumber thread);
@@ -97,6 +101,7 @@ class HostApp {
     std::vector<rt::ThreadNumber> menus_;   // running menu threads
     std::vector<rt::ThreadNumber> waited_;  // menu threads whose window has waited
     int placed_ = 0;                        // windows placed over the frame so far
+    rt::ThreadNumber announced_ = 0;        // a procedure whose window the status bar awaits
 
     enum class Shot : std::uint8_t { None, Waiting, Painting, Done };
     Shot shot_ = Shot::None;

@@ -34,7 +34,7 @@ void HostBackend::windowOpened(const rt::Window& window) {
     bool close;
     {
         std::lock_guard lock(mutex_);
-        open_.push_back({window.id(), window.thread()});
+        open_.push_back({window.id(), window.thread(), {}});
         close = closing_;
     }
     if (close) rt::post(window.id(), rt::Event::close());
@@ -50,6 +50,11 @@ void HostBackend::windowClosed(rt::WindowId window) {
 }
 
 void HostBackend::snapshotPublished(const rt::SnapshotPtr& snapshot) {
+    {
+        std::lock_guard lock(mutex_);
+        for (OpenWindow& w : open_)
+            if (w.id == snapshot->window) w.title = snapshot->title;
+    }
     inner_.snapshotPublished(snapshot);
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "runtime/Backend.h"
@@ -28,6 +29,7 @@ class HostBackend : public rt::Backend {
     struct OpenWindow {
         rt::WindowId id;
         rt::ThreadNumber thread;
+        std::string title;  // as last published (Windows-1252), empty before
     };
     // In the order they opened.
     std::vector<OpenWindow> openWindows() const;

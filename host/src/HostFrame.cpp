@@ -61,7 +61,8 @@ HostFrame::HostFrame(Commands commands) : commands_(std::move(commands)) {
 
     actions_ = {politicas, show, bring};
     say(QStringLiteral("Listo"));
-    resize(880, 620);
+    // Room for the menu and, cascaded over it, the security definition.
+    resize(960, 720);
 }
 
 void HostFrame::say(const QString& text) {

@@ -11,12 +11,17 @@ constexpr std::chrono::milliseconds kHostTimeout{90'000};
 
 }  // namespace
 
-::testing::AssertionResult DesktopHost::startHost(WindowManager manager,
-                                                  const std::vector<std::string>& arguments,
-                                                  const std::vector<std::string>& extraEnv) {
+::testing::AssertionResult DesktopHost::startDesktop(WindowManager manager) {
     desktop_ = std::make_unique<VirtualDesktop>(manager, home_.childEnvironment());
     if (!desktop_->ready()) return ::testing::AssertionFailure() << "the desktop did not start";
     user_ = std::make_unique<DesktopUser>(*desktop_);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult DesktopHost::startHost(WindowManager manager,
+                                                  const std::vector<std::string>& arguments,
+                                                  const std::vector<std::string>& extraEnv) {
+    if (auto up = startDesktop(manager); !up) return up;
     std::vector<std::string> argv{TEZRA_HOST_PROGRAM, "--journal", journalPath()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env = desktop_->environment();

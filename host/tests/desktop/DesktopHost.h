@@ -15,6 +15,7 @@
 #include "HostHome.h"
 #include "VirtualDesktop.h"
 #include "testsupport/ChildProcess.h"
+#include "testsupport/TimedWait.h"
 
 namespace desktoptest {
 
@@ -24,6 +25,8 @@ inline constexpr std::chrono::milliseconds kWindowWait{20'000};
 
 class DesktopHost : public hosttest::HostHome {
   protected:
+    // Starts the desktop alone; a failure of the test when it does not come up.
+    ::testing::AssertionResult startDesktop(WindowManager manager);
     // Starts the desktop and the host on it with `arguments` after
     // --journal, and waits for the frame; a failure of the test when either
     // does not come up.

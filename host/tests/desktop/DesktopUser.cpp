@@ -94,8 +94,10 @@ std::vector<XWindow> DesktopUser::stacking() const {
 }
 
 void DesktopUser::click(XWindow window, int x, int y) const {
-    desktop_.tool({kXdotool, "mousemove", "--sync", "--window", std::to_string(window),
-                   std::to_string(x), std::to_string(y), "click", "1"});
+    // Without --sync, which waits for the pointer to move, forever when
+    // it is there already; the server takes the move before the click anyway.
+    desktop_.tool({kXdotool, "mousemove", "--window", std::to_string(window), std::to_string(x),
+                   std::to_string(y), "click", "1"});
 }
 
 void DesktopUser::key(const std::string& keys) const {

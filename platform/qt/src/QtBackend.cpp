@@ -5,12 +5,16 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTranslator>
+#include <algorithm>
 #include <condition_variable>
 #include <iostream>
 #include <utility>
 
+#include "QtAccessibleRoles.h"
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtMessageBox.h"
@@ -89,12 +93,23 @@ QtBackend::QtBackend()
     : gui_(QThread::currentThread()),
       dispatcher_(QAbstractEventDispatcher::instance(gui_)),
       images_(std::make_unique<QtImageStore>([this](const QString& m) { warn(m); })),
-      listStyle_(std::make_unique<QtListStyle>()) {
+      listStyle_(std::make_unique<QtListStyle>()),
+      qtTexts_(std::make_unique<QTranslator>()) {
     qApp->installEventFilter(this);
+    installAccessibleRoles();
+    // Qt's own texts (an entry's edit menu, the names a screen reader gives
+    // scroll bars) speak the suite's language; the layouts' texts are given
+    // whole and nothing translates them.
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (qtTexts_->load(QStringLiteral("qtbase_es"), folder))
+        QCoreApplication::installTranslator(qtTexts_.get());
+    else
+        warn(QStringLiteral("Qt's Spanish texts (qtbase_es.qm in %1)").arg(folder));
 }
 
 QtBackend::~QtBackend() {
     qApp->removeEventFilter(this);
+    QCoreApplication::removeTranslator(qtTexts_.get());
     // Boxes go before their windows, each answering "not shown" if still up.
     for (const QPointer<QWidget>& box : boxes_) delete box.data();
     windows_.clear();
@@ -110,6 +125,10 @@ void QtBackend::setListIcons(std::vector<QString> files) {
 
 void QtBackend::setHostFrame(QMainWindow* frame) {
     frame_ = frame;
+}
+
+void QtBackend::setPlacement(std::function<void(QWidget*)> place) {
+    placement_ = std::move(place);
 }
 
 void QtBackend::setWarningHandler(std::function<void(const QString&)> handler) {
@@ -171,8 +190,13 @@ void QtBackend::onGui(std::function<void()> work) {
 }
 
 void QtBackend::windowOpened(const Window& window) {
-    onGui([this, id = window.id(), layout = window.layout()]() mutable {
-        windows_[id] = std::make_unique<QtWindow>(*this, id, std::move(layout));
+    onGui([this, id = window.id(), thread = window.thread(), layout = window.layout()]() mutable {
+        const bool over = std::any_of(threadOf_.begin(), threadOf_.end(),
+                                      [&](const auto& open) { return open.second == thread; });
+        auto shown = std::make_unique<QtWindow>(*this, id, std::move(layout));
+        if (over) markOpenedOver(shown->clientArea());
+        windows_[id] = std::move(shown);
+        threadOf_[id] = thread;
     });
 }
 
@@ -183,6 +207,7 @@ void QtBackend::windowClosed(WindowId window) {
             pending_.erase(window);
         }
         windows_.erase(window);
+        threadOf_.erase(window);
     });
 }
 

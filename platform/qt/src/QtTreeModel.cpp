@@ -161,6 +161,15 @@ QVariant QtTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+QVariant QtTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    // The column shows no header; a screen reader names it by its tip, and
+    // never by Qt's column number.
+    if (orientation == Qt::Horizontal && section == 0 &&
+        (role == Qt::DisplayRole || role == Qt::AccessibleTextRole))
+        return tip_;
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
 Qt::ItemFlags QtTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -4,8 +4,10 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <functional>
+#include <optional>
 
 #include "QtAccessibleNames.h"
 #include "QtButton.h"
@@ -17,6 +19,7 @@
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtSheet.h"
+#include "QtTextFit.h"
 #include "QtTreeList.h"
 #include "QtWindowWidget.h"
 #include "qt/QtBackend.h"
@@ -145,6 +148,12 @@ void QtWindow::build() {
         c.height = c.layout->height;
         create(c);
     }
+    // A prompt names the control that follows it, as a screen reader's
+    // label does (a drop-down list reads its choice as its name).
+    for (std::size_t i = 0; i + 1 < controls_.size(); ++i)
+        if (auto* label = qobject_cast<QLabel*>(controls_[i].widget);
+            label && !qobject_cast<QLabel*>(controls_[i + 1].widget))
+            label->setBuddy(controls_[i + 1].widget);
     placeAll();  // an entry's place while edited depends on the controls after it
 }
 
@@ -228,8 +237,13 @@ void QtWindow::create(Control& c) {
     else if (l.kind == ControlKind::Button && l.text.empty() && !l.accessibleName.empty())
         w->setToolTip(a.name);  // an icon alone says what it does only so
     if (!l.message.empty()) w->setStatusTip(qtText(l.message));
-    w->setAccessibleName(a.name);
+    // A prompt without a name of its own reads the words it shows now,
+    // which the program may change.
+    if (l.kind != ControlKind::Prompt || !l.accessibleName.empty()) w->setAccessibleName(a.name);
     w->setAccessibleDescription(a.description);
+    // A tab is read from its sheet's tab bar, which has no names of its own.
+    if (auto* bar = c.sheet ? c.sheet->findChild<QTabBar*>() : nullptr)
+        bar->setAccessibleTabName(c.sheet->indexOf(w), a.name);
 }
 
 void QtWindow::place(const Control& c) {
@@ -248,6 +262,8 @@ void QtWindow::place(const Control& c) {
                                                    editingPlace(c, r).translated(-offset));
     else
         c.widget->setGeometry(r.translated(-offset));
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
+        fitText(*button, qtFont(c.layout->font, font_, {}), client_->width());
 }
 
 QRect QtWindow::editingPlace(const Control& entry, const QRect& resting) const {
@@ -403,10 +419,13 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (!docks) {
         if (!dock_) return;
         // Back to a window of its own.
-        client_->setParent(host, host ? Qt::Window : Qt::WindowFlags());
+        client_->setParent(host, host ? kOwnWindow : Qt::WindowFlags());
         delete dock_.data();
         return;
     }
+    // Where a window of its own stood, for the dock that replaces it.
+    std::optional<QPoint> was;
+    if (!dock_ && client_->isVisible()) was = client_->pos();
     if (!dock_) {
         dock_ = new QtDockFrame([this] { post(Event::close()); }, host);
         dock_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
@@ -421,12 +440,19 @@ void QtWindow::arrange(const WindowSnapshot& s) {
     if (s.dockable & kDockFloat) features |= QDockWidget::DockWidgetFloatable;
     dock_->setFeatures(features);
     if (s.docked == DockPosition::Floating) {
+        const bool floated = dock_->isFloating() && dock_->isWindow();
         if (host->dockWidgetArea(dock_) == Qt::NoDockWidgetArea)
             host->addDockWidget(areas & Qt::TopDockWidgetArea && !(areas & Qt::LeftDockWidgetArea)
                                     ? Qt::TopDockWidgetArea
                                     : Qt::LeftDockWidgetArea,
                                 dock_);
         dock_->setFloating(true);
+        // Qt floats a dock where its edge was, often outside the frame: it
+        // floats where the window was, or is placed anew.
+        if (was)
+            dock_->move(*was);
+        else if (!floated)
+            backend_.placeNew(dock_);
     } else {
         host->addDockWidget(dockArea(s.docked), dock_);
         dock_->setFloating(false);
@@ -440,6 +466,10 @@ void QtWindow::showFrame(const WindowSnapshot& s, bool first) {
         return;
     }
     const bool appears = f->isHidden();
+    // Placed once, before the window system first shows it; after that it
+    // stays where the person moves it.
+    if (appears && f == client_ && f->isWindow() && !f->testAttribute(Qt::WA_Moved))
+        backend_.placeNew(f);
     if (appears) f->show();
     if (first) placeAll();  // the sheet's pages have their place now
     // Each activation the program asked for since the last frame raises it.

@@ -12,10 +12,15 @@
 
 namespace rt {
 
+// A window of its own over the host's frame is a dialog of the frame, so
+// that the window manager keeps it transient for the frame (above it, and
+// with it), as the suite's windows are.
+inline constexpr Qt::WindowType kOwnWindow = Qt::Dialog;
+
 class QtWindowWidget : public QWidget {
   public:
     QtWindowWidget(std::function<void()> closeAsked, std::function<void()> resized, QWidget* parent)
-        : QWidget(parent, parent ? Qt::Window : Qt::WindowFlags()),
+        : QWidget(parent, parent ? kOwnWindow : Qt::WindowFlags()),
           closeAsked_(std::move(closeAsked)),
           resized_(std::move(resized)) {}
 

@@ -86,6 +86,40 @@ TEST_F(QtDockTest, AHiddenDockedWindowComesBackInItsPlace) {
     EXPECT_EQ(host.dockWidgetArea(dock()), Qt::LeftDockWidgetArea);
 }
 
+// Qt floats a dock where its edge was; the window comes to float where the
+// host places it, and a window of its own becomes a dock where it stood.
+TEST_F(QtDockTest, AWindowThatComesToFloatIsPlacedOverTheFrame) {
+    const QPoint placed(320, 240);
+    std::vector<QWidget*> asked;
+    backend.setPlacement([&](QWidget* w) {
+        asked.push_back(w);
+        w->move(placed);
+    });
+    open();
+    window->setHidden(true);
+    window->setDockable(rt::kDockLeft | rt::kDockFloat);
+    window->setDocked(rt::DockPosition::Left);
+    publish();
+    window->setHidden(false);
+    window->setDocked(rt::DockPosition::Floating);
+    publish();
+    ASSERT_TRUE(dock() && dock()->isFloating());
+    // Its first frame showed it as a window of its own, placed then too.
+    EXPECT_EQ(asked, (std::vector<QWidget*>{client(), dock()}));
+    EXPECT_EQ(dock()->pos(), placed);
+
+    // Back to a window of its own, placed once, then a dock where it stood.
+    window->setDockable(rt::kDockNone);
+    publish();
+    const QPoint stood = placed + QPoint(40, 30);
+    frame()->move(stood);
+    window->setDockable(rt::kDockLeft | rt::kDockFloat);
+    window->setDocked(rt::DockPosition::Floating);
+    publish();
+    ASSERT_TRUE(dock() && dock()->isFloating());
+    EXPECT_EQ(dock()->pos(), stood);
+}
+
 class QtActivateTest : public QtFixture {};
 
 TEST_F(QtActivateTest, ActivatingBringsTheWindowBackToThePerson) {

@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -145,6 +147,48 @@ TEST_F(QtLayoutTest, SearchEntryGrowsOverItsRowWhileFocused) {
     EXPECT_EQ(inClient(client(), findEntry), resting);
     EXPECT_EQ(findEntry->text(), text);  // typed, not confirmed, still there
     EXPECT_EQ(findEntry->placeholderText(), QString());
+}
+
+// The room a button leaves its text, measured from the style as QtButton
+// draws it: the margins at both ends and the icon with its gap at the left.
+int buttonTextRoom(const QPushButton& b) {
+    const int gap = b.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b) / 2;
+    return b.width() - 2 * gap - (b.icon().isNull() ? 0 : b.iconSize().width() + gap);
+}
+
+int plainWidth(const QWidget& w, QString text) {
+    return QFontMetrics(w.font()).horizontalAdvance(text.remove(u'&'));
+}
+
+TEST_F(QtLayoutTest, EveryButtonsTextReadsWhole) {
+    const auto buttons = client()->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (const QPushButton* b : buttons) {
+        if (b->text().isEmpty()) continue;
+        EXPECT_LE(plainWidth(*b, b->text()), buttonTextRoom(*b))
+            << b->text().toStdString() << " in " << b->font().family().toStdString() << " "
+            << b->font().pointSizeF() << " pt, " << b->width() << " px wide";
+    }
+}
+
+TEST_F(QtLayoutTest, TheCheckBoxThatRunsPastTheWindowShowsWhatFitsAndTipsTheWholeText) {
+    auto* box = control<QCheckBox>(LOC_EXACT);
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                          box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+    const int room = client()->width() - inClient(client(), box).x() - indicator;
+    // Narrower than the window's face, and still too wide for the room.
+    EXPECT_LT(plainWidth(*box, box->text()),
+              QFontMetrics(client()->font()).horizontalAdvance(box->text()));
+    EXPECT_GT(plainWidth(*box, box->text()), room);
+    EXPECT_EQ(box->toolTip(), QStringLiteral("Buscar Exactamente"));
+}
+
+TEST_F(QtLayoutTest, QtsOwnTextsAreSpanish) {
+    // The entry's edit menu is Qt's, not the layout's.
+    const std::unique_ptr<QMenu> menu(control<QLineEdit>(LOC_FIND)->createStandardContextMenu());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->text().section(u'\t', 0, 0), QStringLiteral("&Deshacer"));
+    EXPECT_TRUE(warnings.empty()) << warnings.front().toStdString();
 }
 
 TEST_F(QtLayoutTest, ButtonsShowTheirIconsAndMnemonics) {

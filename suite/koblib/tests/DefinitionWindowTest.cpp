@@ -107,13 +107,45 @@ TEST_P(DefinitionWindowTest, ShowsEachGroupsSettingsOfTheControlsHandedOver) {
                             row("?Button3", none), row("?Button4", none)));
     EXPECT_EQ(first.control(W::kSetting)->selected, kUnrestricted);
     EXPECT_THAT(rowsOf(first, W::kSetting),
-                ElementsAre(none, "Oculto", "Deshabilitado", "Deshabilitado con petici\xF3n 2"));
+                ElementsAre(none, "Oculto", "Deshabilitado", "Deshabilitado al modificar"));
     EXPECT_TRUE(first.control(W::kFields)->hidden);  // the fields queue is empty
     EXPECT_FALSE(first.control(W::kSave)->disabled);
 
     // Stored as "?LOC:FIND", shown for the control handed over as "?loc:find".
     EXPECT_EQ(rowsOf(groupH, W::kControls)[0], row("?loc:find", "Oculto"));
     EXPECT_EQ(groupH.control(W::kSetting)->selected, kHidden);
+}
+
+TEST_P(DefinitionWindowTest, ShowsBesideEachNameWhatTheCallersControlOfThatNameShows) {
+    // The caller, open on this thread below the definition: a button with a
+    // caption, an icon button with a screen reader's name, an entry with a
+    // tip alone; the other names handed over are none of its controls.
+    using K = rt::ControlKind;
+    rt::WindowLayout callerLayout;
+    callerLayout.width = 100;
+    callerLayout.height = 60;
+    auto hide = rt::control(3, "?BUTTON3", K::Button, 0, 1, 20, 20, 10);
+    hide.accessibleName = "Ocultar men\xFA";
+    auto find = rt::control(6, "?LOC:FIND", K::Entry, 0, 1, 40, 10, 10);
+    find.tip = "Buscar";
+    callerLayout.controls = {
+        rt::control(7, "?BUTTON7", K::Button, 0, 1, 1, 20, 10, "&Expandir Todo"), std::move(hide),
+        std::move(find)};
+    rt::Window caller(callerLayout);
+    caller.open();
+    rt::WindowSnapshot first;
+    backend_.then([&](rt::HeadlessUser& user) {
+        first = user.seen();
+        user.press(W::kCancel);
+    });
+    runWindow();
+    caller.close();
+
+    const std::string none = "Sin restricci\xF3n";
+    EXPECT_THAT(rowsOf(first, W::kControls),
+                ElementsAre(row("?loc:find \"Buscar\"", none),
+                            row("?Button7 \"Expandir Todo\"", none), row("?Button8", none),
+                            row("?Button3 \"Ocultar men\xFA\"", none), row("?Button4", none)));
 }
 
 // Each setting chosen is saved as exactly the two characters LEERSCC then

@@ -35,6 +35,7 @@
 class QAbstractEventDispatcher;
 class QMainWindow;
 class QThread;
+class QTranslator;
 class QWidget;
 
 namespace rt {
@@ -59,6 +60,13 @@ class QtBackend : public QObject, public Backend {
     // before the windows open; the frame must outlive them.
     void setHostFrame(QMainWindow* frame);
     QMainWindow* hostFrame() const { return frame_; }
+    // Places a window over the frame before it first shows: each window of
+    // its own, and each dock that comes to float from an edge. Without it
+    // the window system places them.
+    void setPlacement(std::function<void(QWidget*)> place);
+    void placeNew(QWidget* window) const {
+        if (placement_) placement_(window);
+    }
     // Told each missing image or font, once each; by default they go to
     // standard error.
     void setWarningHandler(std::function<void(const QString&)> handler);
@@ -105,13 +113,16 @@ class QtBackend : public QObject, public Backend {
     QAbstractEventDispatcher* dispatcher_;
     std::unique_ptr<QtImageStore> images_;
     std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
+    std::unique_ptr<QTranslator> qtTexts_;
     std::vector<QString> listIcons_;
     QMainWindow* frame_ = nullptr;
+    std::function<void(QWidget*)> placement_;
     std::function<void(const QString&)> warningHandler_;
     std::vector<QString> warned_;
     std::function<void(WindowId, const Event&)> postForTesting_;
     std::map<WindowId, std::unique_ptr<QtWindow>> windows_;
-    std::vector<QPointer<QWidget>> boxes_;  // boxes without a window
+    std::map<WindowId, ThreadNumber> threadOf_;  // the owner thread of each
+    std::vector<QPointer<QWidget>> boxes_;       // boxes without a window
 
     std::mutex pendingMutex_;
     std::map<WindowId, SnapshotPtr> pending_;  // newest unapplied snapshot

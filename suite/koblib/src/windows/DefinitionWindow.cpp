@@ -1,5 +1,6 @@
 #include "DefinitionWindow.h"
 
+#include "CallerCaptions.h"
 #include "Names.h"
 #include "RowText.h"
 #include "runtime/MessageBox.h"
@@ -7,7 +8,9 @@
 namespace koblib {
 namespace {
 
-constexpr const char* kTextList = "284L(2)|M";
+// Narrower than its list, so that a row fits beside the frame and a
+// vertical scroll bar without a horizontal one.
+constexpr const char* kTextList = "272L(2)|M";
 constexpr const char* kDash = " \x97 ";  // an em dash in Windows-1252
 
 // What a person reads for each setting, in the order of kControlSettings.
@@ -20,7 +23,7 @@ std::string_view labelOf(ControlSetting setting) {
         case ControlSetting::Disabled:
             return "Deshabilitado";
         case ControlSetting::DisabledOnTwo:
-            return "Deshabilitado con petici\xF3n 2";
+            return "Deshabilitado al modificar";
     }
     return "";
 }
@@ -35,13 +38,17 @@ rt::WindowLayout layoutFor(std::string_view procedure, std::string_view applicat
     auto secured = rt::control(W::kSecured, "?SEGURIDAD", K::CheckBox, 0, 8, 22, 284, 10,
                                "&Seguridad definida para el procedimiento");
     auto groups = rt::control(W::kGroups, "?GRUPOS", K::List, 0, 8, 50, 284, 52);
+    groups.accessibleName = "Grupos de usuarios";
     groups.format = kTextList;
     auto controls = rt::control(W::kControls, "?CONTROLES", K::List, 0, 8, 118, 284, 60);
+    controls.accessibleName = "Controles del grupo";
     controls.format = kTextList;
     auto setting = rt::control(W::kSetting, "?AJUSTE", K::DropList, 0, 8, 194, 160, 10);
+    setting.accessibleName = "Seguridad del control elegido";
     setting.format = "160L(2)|M";
     setting.dropRows = 4;
     auto fields = rt::control(W::kFields, "?CAMPOS", K::List, 0, 8, 222, 284, 30);
+    fields.accessibleName = "Campos";
     fields.format = kTextList;
     layout.controls = {
         rt::control(W::kProcedure, "?PROCEDIMIENTO", K::Prompt, 0, 8, 8, 284, 10,
@@ -89,6 +96,8 @@ DefinitionWindow::DefinitionWindow(Security& security, std::string_view procedur
             controlNames_.emplace_back(fieldText(controls->rowBytes(n),
                                                  offsetof(KobControlRecord, NOMBRECONTROL),
                                                  sizeof(KobControlRecord::NOMBRECONTROL)));
+    // The caller is the top window of this thread until this one opens.
+    captions_ = callerCaptions(rt::topWindow(), controlNames_);
     if (holds<KobFieldRecord>(fields))
         for (int n = 1; n <= fields->count(); ++n) {
             const auto* row = fields->rowBytes(n);
@@ -166,11 +175,12 @@ ControlSetting DefinitionWindow::settingOf(const RuleKey& key) const {
 void DefinitionWindow::showGroup() {
     const std::string group = currentGroup();
     controls_.empty();
-    for (const auto& name : controlNames_) {
+    for (std::size_t n = 0; n < controlNames_.size(); ++n) {
+        const std::string& name = controlNames_[n];
         const RuleKey key{group, nameKey(name)};
         // A dash, not padding: the person's font need not be fixed-width.
         std::string text =
-            name + kDash +
+            name + (captions_[n].empty() ? "" : " \"" + captions_[n] + "\"") + kDash +
             std::string(labelOf(group.empty() ? ControlSetting::Unrestricted : settingOf(key)));
         if (edited_.count(key)) text += "  (cambiado)";
         setText(controls_.buffer().text, text);

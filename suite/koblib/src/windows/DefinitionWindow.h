@@ -78,6 +78,7 @@ class DefinitionWindow {
     const std::string procedure_;
     const std::string application_;
     std::vector<std::string> controlNames_;
+    std::vector<std::string> captions_;  // of the caller's controls, by name
     std::vector<std::string> groupCodes_;
     std::map<RuleKey, ControlSetting> stored_;
     std::map<RuleKey, ControlSetting> edited_;
