@@ -15,11 +15,14 @@ HostFrame::HostFrame(Commands commands) : commands_(std::move(commands)) {
 
     auto* politicas = new QAction(QStringLiteral("&Politicas"), this);
     politicas->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // The frame's keys work from the suite's windows too, the menu included.
+    politicas->setShortcutContext(Qt::ApplicationShortcut);
     politicas->setToolTip(QStringLiteral("Abre el menú de políticas (Ctrl+P)"));
     connect(politicas, &QAction::triggered, this, [this] { commands_.openMenu(); });
 
     auto* quit = new QAction(QStringLiteral("&Salir"), this);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
     auto* show = new QAction(QStringLiteral("&Mostrar menú"), this);

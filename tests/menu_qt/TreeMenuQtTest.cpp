@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+#include "TreeMenuWindow.h"
 #include "kvor.h"
 #include "module/ModuleState.h"
 #include "qt/QtBackend.h"
@@ -35,12 +38,24 @@ class WatchedBackend : public rt::QtBackend {
         }
         rt::QtBackend::windowOpened(window);
     }
+    void snapshotPublished(const rt::SnapshotPtr& snapshot) override {
+        {
+            std::lock_guard lock(mutex);
+            last = snapshot;
+        }
+        rt::QtBackend::snapshotPublished(snapshot);
+    }
     rt::WindowId first() {
         std::lock_guard lock(mutex);
         return opened.empty() ? 0 : opened.front();
     }
+    rt::SnapshotPtr lastSnapshot() {
+        std::lock_guard lock(mutex);
+        return last;
+    }
     std::mutex mutex;
     std::vector<rt::WindowId> opened;
+    rt::SnapshotPtr last;
 };
 
 void setText(int global, std::string_view text) {
@@ -142,6 +157,61 @@ TEST_F(TreeMenuQt, ExpandingChoosingAndStartingARow) {
     EXPECT_EQ(tree->currentIndex(), rowCaptioned(QStringLiteral("De Archivos del Sistema")));
     clickRow(QStringLiteral("De Archivos del Sistema"), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return called("TPOL_CONFIG"); }, 5000));
+}
+
+// A folder opens and closes on a double-click and on Enter, and the
+// redisplay of the accepted event that follows keeps it so; the first click
+// on the fresh menu is heard too.
+TEST_F(TreeMenuQt, AFolderOpensAndClosesOnDoubleClickAndEnter) {
+    openMenu();
+    clickRow(QStringLiteral("Politicas"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entry->text() == QStringLiteral("Politicas"); }, 5000))
+        << "the first click was not heard";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto s = backend.lastSnapshot();
+            return s && s->properties.count(kListPropertyCode) &&
+                   s->properties.at(kListPropertyCode) == 10;
+        },
+        5000))
+        << "the accepted event was not handled";
+    EXPECT_EQ(backend.lastSnapshot()->control(LIST1)->rows[0].level, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleRows() == 5; }, 5000));
+
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return backend.lastSnapshot()->control(LIST1)->rows[0].level == -1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return visibleRows() == 1; }, 5000));
+}
+
+// With "Exactamente" ticked, a folder chosen in the drop-down list is shown
+// with every row open; the double-click key pressed then closes nothing.
+TEST_F(TreeMenuQt, TheDropDownListsDoubleClickKeyClosesNoFolder) {
+    openMenu();
+    auto* exact = qobject_cast<QCheckBox*>(control(LOC_EXACT));
+    click(exact);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exact->isChecked(); }, 5000));
+    auto* drop = qobject_cast<QComboBox*>(control(LIST2));
+    drop->showPopup();
+    QAbstractItemView* view = drop->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    const QRect registro = view->visualRect(view->model()->index(6, 0));  // row 7, a folder
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, registro.center());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto s = backend.lastSnapshot();
+            return s && s->properties.count(kListPropertyCode) &&
+                   s->properties.at(kListPropertyCode) == 10;
+        },
+        5000))
+        << "the posted accepted event was not handled";
+    EXPECT_GT(backend.lastSnapshot()->control(LIST1)->rows[6].level, 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return visibleRows() == 15 &&
+                   tree->currentIndex().data().toString() == QStringLiteral("Registro");
+        },
+        5000));
 }
 
 TEST_F(TreeMenuQt, SearchingFromTheEntry) {

@@ -1,5 +1,7 @@
 #include "QtEntry.h"
 
+#include <QKeyEvent>
+
 #include "QtConvert.h"
 
 namespace rt {
@@ -8,20 +10,44 @@ QtEntry::QtEntry(int control, int width, QtPost post, QWidget* parent)
     : QLineEdit(parent), control_(control), post_(std::move(post)) {
     if (width > 0) setMaxLength(width);
     // textEdited, unlike textChanged, comes from the person only.
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        edited_ = true;
+    connect(this, &QLineEdit::textEdited, this, [this] { postText(EventKind::ControlData); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { postText(EventKind::Accepted); });
+}
+
+void QtEntry::setPlaces(const QRect& resting, const QRect& editing) {
+    resting_ = resting;
+    editing_ = editing.united(resting);
+    setGeometry(hasFocus() ? editing_ : resting_);
+}
+
+void QtEntry::focusInEvent(QFocusEvent* event) {
+    setPlaceholderText(message_);
+    if (editing_.isValid()) {
+        setGeometry(editing_);
+        raise();
+    }
+    QLineEdit::focusInEvent(event);
+}
+
+void QtEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    setPlaceholderText({});
+    if (resting_.isValid()) setGeometry(resting_);
+    setCursorPosition(0);  // at rest the square shows the text's beginning
+}
+
+void QtEntry::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Escape gives up what was typed and leaves the entry, confirming nothing.
+    if (text() != shown_) {
+        setText(shown_);
         postText(EventKind::ControlData);
-    });
-    connect(this, &QLineEdit::returnPressed, this, [this] {
-        edited_ = false;
-        postText(EventKind::Accepted);
-    });
-    // Also emitted after returnPressed, when edited_ is already false.
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        if (!edited_) return;
-        edited_ = false;
-        postText(EventKind::Accepted);
-    });
+    }
+    event->accept();
+    clearFocus();
 }
 
 void QtEntry::postText(EventKind kind) {
@@ -34,10 +60,8 @@ void QtEntry::postText(EventKind kind) {
 
 void QtEntry::applySnapshot(const ControlSnapshot& control) {
     if (!text_.take(control.text)) return;
-    const QString shown = qtText(control.text);
-    if (shown == text()) return;
-    setText(shown);
-    edited_ = false;
+    shown_ = qtText(control.text);
+    if (shown_ != text()) setText(shown_);
 }
 
 }  // namespace rt

@@ -14,6 +14,13 @@ void QtRowDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
     const QVariant bg = index.data(QtTreeModel::SelectedBackgroundRole);
     if (fg.isValid()) option->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
     if (bg.isValid()) option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+    // A closed folder holding the selected row shows it: drawn selected, the
+    // held row's caption after its own.
+    const QVariant held = index.data(QtTreeModel::HeldCaptionRole);
+    if (held.isValid()) {
+        option->state |= QStyle::State_Selected;
+        option->text += QStringLiteral(" \u203A ") + held.toString();
+    }
 }
 
 void QtRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

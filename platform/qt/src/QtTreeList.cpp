@@ -31,29 +31,49 @@ QtTreeList::QtTreeList(int control, const ListFormat& format, int indent, int co
     header()->setMinimumSectionSize(columnWidth);
     header()->resizeSection(0, columnWidth);
 
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                const int row = numberAt(current);
-                if (row <= 0 || !person_) return;
-                Event e = Event::newSelection(control_);
-                e.row = row;
-                if (post_(e)) selection_.personChanged(row);
-            });
-    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int row = numberAt(index);
-        if (row <= 0) return;
-        Event e = Event::accepted(control_);
-        e.row = row;
-        post_(e);
-    });
+    // Qt gives a focused list a current row of its own, which a click then
+    // selects without changing the current row: what counts is the row shown
+    // selected, looked at after each of the person's input events.
+    connect(this, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { personAccepted(index); });
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { personToggled(index, true); });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex& index) { personToggled(index, false); });
+    connect(this, &QTreeView::expanded, this, &QtTreeList::markHolder);
+    connect(this, &QTreeView::collapsed, this, &QtTreeList::markHolder);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &QtTreeList::markHolder);
 }
 
 int QtTreeList::numberAt(const QModelIndex& index) const {
     return model_->numberOf(index);
+}
+
+int QtTreeList::shownSelection() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : numberAt(selected.first());
+}
+
+void QtTreeList::reportSelection() {
+    const int row = shownSelection();
+    if (row <= 0 || row == known_) return;
+    Event e = Event::newSelection(control_);
+    e.row = row;
+    if (!post_(e)) return;
+    known_ = row;
+    selection_.personChanged(row);
+}
+
+void QtTreeList::personAccepted(const QModelIndex& index) {
+    const int row = numberAt(index);
+    if (row <= 0) return;
+    // A folder opens or closes through its box's event, so that the
+    // accepted event's redisplay shows it so.
+    if (model_->isFolder(row) && itemsExpandable()) setExpanded(index, !isExpanded(index));
+    Event e = Event::accepted(control_);
+    e.row = row;
+    post_(e);
 }
 
 void QtTreeList::personToggled(const QModelIndex& index, bool expanded) {
@@ -85,37 +105,41 @@ class PersonInput {
 void QtTreeList::mousePressEvent(QMouseEvent* event) {
     PersonInput input(person_);
     QTreeView::mousePressEvent(event);
+    reportSelection();
 }
 
 void QtTreeList::mouseReleaseEvent(QMouseEvent* event) {
     PersonInput input(person_);
     QTreeView::mouseReleaseEvent(event);
+    reportSelection();
 }
 
 void QtTreeList::mouseMoveEvent(QMouseEvent* event) {
     PersonInput input(person_);
     QTreeView::mouseMoveEvent(event);
+    reportSelection();
 }
 
 void QtTreeList::mouseDoubleClickEvent(QMouseEvent* event) {
     PersonInput input(person_);
     QTreeView::mouseDoubleClickEvent(event);
+    reportSelection();
 }
 
 void QtTreeList::keyPressEvent(QKeyEvent* event) {
     PersonInput input(person_);
+    // Enter takes the row shown selected, which is what the window starts.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
-        const int row = numberAt(currentIndex());
+        const int row = shownSelection();
         if (row > 0) {
-            Event e = Event::accepted(control_);
-            e.row = row;
-            post_(e);
+            personAccepted(model_->indexOf(row));
             event->accept();
             return;
         }
     }
     QTreeView::keyPressEvent(event);
+    reportSelection();
 }
 
 void QtTreeList::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
@@ -135,6 +159,7 @@ void QtTreeList::applySnapshot(const ControlSnapshot& control, int rowHeight) {
     }
     applyExpansion();
     applySelection(control.selected);
+    markHolder();
 }
 
 void QtTreeList::applyExpansion() {
@@ -147,7 +172,9 @@ void QtTreeList::applyExpansion() {
 }
 
 void QtTreeList::applySelection(int row) {
-    if (!selection_.take(row) || numberAt(currentIndex()) == row) return;
+    if (!selection_.take(row)) return;
+    known_ = row;
+    if (shownSelection() == row && numberAt(currentIndex()) == row) return;
     const QModelIndex index = model_->indexOf(row);
     if (!index.isValid()) {
         selectionModel()->clear();
@@ -163,6 +190,16 @@ void QtTreeList::applySelection(int row) {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     setAutoScroll(scroll);
     if (shown) scrollTo(index);
+}
+
+void QtTreeList::markHolder() {
+    const int row = shownSelection();
+    const QModelIndex index = model_->indexOf(row);
+    // The outermost closed folder above the row is the one the tree shows.
+    QModelIndex holder;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        if (!isExpanded(p)) holder = p;
+    model_->setHolder(numberAt(holder), holder.isValid() ? model_->row(row).text : std::string());
 }
 
 }  // namespace rt

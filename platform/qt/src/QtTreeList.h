@@ -2,10 +2,14 @@
 
 // A tree list or plain list control: the rows of a queue, one column, each
 // row in its colours, a tree list indented by depth with an expand box on
-// every folder. A person's actions become events: a new current row is a
-// NewSelection with the row, a double-click or Enter on a row an Accepted
-// with the row, a click on an expand box an ExpandToggle with the row and its
-// new state (and neither of the other two). GUI thread only.
+// every folder. A person's actions become events: a row shown selected that
+// the window does not have as selected yet is a NewSelection with the row, a
+// double-click or Enter on a row an Accepted with the row, a click on an
+// expand box an ExpandToggle with the row and its new state (and neither of
+// the other two). A double-click or Enter on a folder also opens or closes
+// it, as its box does, before the Accepted. A selected row inside a closed
+// folder is shown on the closed folder the tree shows, which holds it. GUI
+// thread only.
 
 #include <QTreeView>
 #include <map>
@@ -44,9 +48,15 @@ class QtTreeList : public QTreeView {
 
   private:
     int numberAt(const QModelIndex& index) const;
+    // The row shown selected, 0 when none.
+    int shownSelection() const;
+    // Posts the shown selection when the window does not know it yet.
+    void reportSelection();
+    void personAccepted(const QModelIndex& index);
     void personToggled(const QModelIndex& index, bool expanded);
     void applyExpansion();
     void applySelection(int row);
+    void markHolder();
 
     int control_;
     QtPost post_;
@@ -54,6 +64,7 @@ class QtTreeList : public QTreeView {
     QtRowDelegate* delegate_;
     bool person_ = false;  // inside one of the person's input events
     QtEcho<int> selection_;
+    int known_ = 0;                          // the selected row as the window has it, or will
     std::map<int, QtEcho<bool>> expansion_;  // by folder row
 };
 

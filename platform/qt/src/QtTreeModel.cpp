@@ -36,6 +36,7 @@ bool QtTreeModel::setRows(const std::vector<RowSnapshot>& rows) {
     }
     beginResetModel();
     rows_ = rows;
+    holder_ = 0;
     rebuild();
     endResetModel();
     return true;
@@ -75,6 +76,18 @@ int QtTreeModel::numberOf(const QModelIndex& index) const {
 QModelIndex QtTreeModel::indexOf(int number) const {
     if (number < 1 || number > rows()) return {};
     return createIndex(place_[number - 1], 0, static_cast<quintptr>(number));
+}
+
+void QtTreeModel::setHolder(int number, const std::string& heldText) {
+    const QString held = qtText(heldText);
+    if (number == holder_ && held == held_) return;
+    const int before = holder_;
+    holder_ = number;
+    held_ = held;
+    for (const int n : {before, number}) {
+        const QModelIndex at = indexOf(n);
+        if (at.isValid()) emit dataChanged(at, at);
+    }
 }
 
 QModelIndex QtTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -131,10 +144,16 @@ QVariant QtTreeModel::data(const QModelIndex& index, int role) const {
             return r.icon > 0 && icon_ ? QVariant(icon_(r.icon)) : QVariant();
         case DepthRole:
             return depth(r);
+        case HeldCaptionRole:
+            return n == holder_ ? QVariant(held_) : QVariant();
         case Qt::AccessibleDescriptionRole:
             // The open or closed state is the view's, read through the
             // item's accessible state.
             if (!tree_) return {};
+            if (n == holder_)
+                return QStringLiteral("Nivel %1, carpeta, contiene la selección: %2")
+                    .arg(depth(r))
+                    .arg(held_);
             return isFolder(n) ? QStringLiteral("Nivel %1, carpeta").arg(depth(r))
                                : QStringLiteral("Nivel %1").arg(depth(r));
         default:

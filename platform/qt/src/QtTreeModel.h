@@ -21,6 +21,7 @@ class QtTreeModel : public QAbstractItemModel {
         SelectedForegroundRole = Qt::UserRole + 1,
         SelectedBackgroundRole,
         DepthRole,
+        HeldCaptionRole,  // a closed folder's: the caption of the selected row inside it
     };
 
     // `icon` gives the picture of an icon number (never called with 0).
@@ -36,6 +37,9 @@ class QtTreeModel : public QAbstractItemModel {
     bool isFolder(int number) const;
     int numberOf(const QModelIndex& index) const;
     QModelIndex indexOf(int number) const;
+    // The closed folder that holds the selected row, shown on it as the row
+    // that is selected; 0 when the selected row shows itself.
+    void setHolder(int number, const std::string& heldText);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -54,6 +58,8 @@ class QtTreeModel : public QAbstractItemModel {
     QString tip_;
     std::function<QIcon(int)> icon_;
     std::vector<RowSnapshot> rows_;
+    int holder_ = 0;
+    QString held_;
     std::vector<QString> texts_;
     std::vector<int> parent_;                 // by row number - 1; 0 = top level
     std::vector<int> place_;                  // the row's position among its siblings

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <functional>
 #include <optional>
 
 #include "QtAccessibleNames.h"
@@ -83,7 +84,9 @@ QtWindow::QtWindow(QtBackend& backend, WindowId id, WindowLayout layout)
       font_(qtFont(layout_.font, QApplication::font(),
                    [&backend](const QString& m) { backend.warn(m); })),
       units_(font_) {
-    client_ = new QtWindowWidget([this] { post(Event::close()); }, backend_.hostFrame());
+    client_ = new QtWindowWidget([this] { post(Event::close()); }, [this] { personResized(); },
+                                 backend_.hostFrame());
+    client_->setClosesOnEscape(layout_.closesOnEscape);
     client_->setProperty(kWindowProperty, QVariant::fromValue<qulonglong>(id_));
     client_->setFont(font_);
     if (layout_.background != kNoColour) {
@@ -91,7 +94,13 @@ QtWindow::QtWindow(QtBackend& backend, WindowId id, WindowLayout layout)
         client_->setAutoFillBackground(true);
     }
     setColour(client_, QPalette::WindowText, layout_.font.colour);
-    client_->setFixedSize(units_.x(layout_.width), units_.y(layout_.height));
+    const QSize size(units_.x(layout_.width), units_.y(layout_.height));
+    if (layout_.resizable) {
+        client_->setMinimumSize(size);
+        client_->resizeQuietly(size);
+    } else {
+        client_->setFixedSize(size);
+    }
     client_->setWindowTitle(qtText(layout_.title));
     if (!layout_.icon.empty()) {
         const QIcon icon = backend_.images().icon(qtText(layout_.icon));
@@ -138,7 +147,6 @@ void QtWindow::build() {
         c.width = c.layout->width;
         c.height = c.layout->height;
         create(c);
-        place(c);
     }
     // A prompt names the control that follows it, as a screen reader's
     // label does (a drop-down list reads its choice as its name).
@@ -146,6 +154,7 @@ void QtWindow::build() {
         if (auto* label = qobject_cast<QLabel*>(controls_[i].widget);
             label && !qobject_cast<QLabel*>(controls_[i + 1].widget))
             label->setBuddy(controls_[i + 1].widget);
+    placeAll();  // an entry's place while edited depends on the controls after it
 }
 
 QWidget* QtWindow::parentFor(const ControlLayout& l) const {
@@ -191,10 +200,13 @@ void QtWindow::create(Control& c) {
         case ControlKind::CheckBox:
             w = new QtCheckBox(l.number, qtText(l.text), post, parent);
             break;
-        case ControlKind::Entry:
-            w = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
-            setColour(w, QPalette::Base, l.background);
+        case ControlKind::Entry: {
+            auto* entry = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
+            entry->setMessage(qtText(l.message));
+            setColour(entry, QPalette::Base, l.background);
+            w = entry;
             break;
+        }
         case ControlKind::Button: {
             auto* button = new QtButton(l.number, qtText(l.text), post, parent);
             if (!l.icon.empty()) {
@@ -219,9 +231,12 @@ void QtWindow::create(Control& c) {
     setColour(w, QPalette::Text, l.font.colour);
     setColour(w, QPalette::WindowText, l.font.colour);
     setColour(w, QPalette::ButtonText, l.font.colour);
-    if (!l.tip.empty()) w->setToolTip(qtText(l.tip));
-    if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     const QtAccessibleText a = accessibleText(l);
+    if (!l.tip.empty())
+        w->setToolTip(qtText(l.tip));
+    else if (l.kind == ControlKind::Button && l.text.empty() && !l.accessibleName.empty())
+        w->setToolTip(a.name);  // an icon alone says what it does only so
+    if (!l.message.empty()) w->setStatusTip(qtText(l.message));
     // A prompt without a name of its own reads the words it shows now,
     // which the program may change.
     if (l.kind != ControlKind::Prompt || !l.accessibleName.empty()) w->setAccessibleName(a.name);
@@ -242,9 +257,31 @@ void QtWindow::place(const Control& c) {
     // Positions are in the window's client area whatever the control sits on.
     QWidget* parent = c.widget->parentWidget();
     const QPoint offset = parent == client_ ? QPoint() : parent->mapTo(client_, QPoint(0, 0));
-    c.widget->setGeometry(r.translated(-offset));
+    if (c.layout->kind == ControlKind::Entry)
+        static_cast<QtEntry*>(c.widget)->setPlaces(r.translated(-offset),
+                                                   editingPlace(c, r).translated(-offset));
+    else
+        c.widget->setGeometry(r.translated(-offset));
     if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
         fitText(*button, qtFont(c.layout->font, font_, {}), client_->width());
+}
+
+QRect QtWindow::editingPlace(const Control& entry, const QRect& resting) const {
+    // Over the lists to its right on its row, up to the next other control
+    // there, or else as far from the right edge of what it sits on as from
+    // its left.
+    QWidget* parent = entry.widget->parentWidget();
+    const QRect on(parent->mapTo(client_, QPoint(0, 0)), parent->size());
+    int right = on.right() - (resting.left() - on.left());
+    for (const Control& c : controls_) {
+        const ControlLayout& l = *c.layout;
+        const int height = c.height == kDefaultSize ? entry.height : c.height;
+        const bool sameRow = c.y < entry.y + entry.height && entry.y < c.y + height;
+        if (l.parent != entry.layout->parent || !sameRow || c.x <= entry.x) continue;
+        if (l.kind == ControlKind::DropList || l.kind == ControlKind::List) continue;
+        right = std::min(right, units_.rect(c.x - 1, c.y, 0, 0).left() - 1);
+    }
+    return QRect(resting.topLeft(), QPoint(std::max(right, resting.right()), resting.bottom()));
 }
 
 void QtWindow::placeAll() {
@@ -323,8 +360,7 @@ void QtWindow::apply(const SnapshotPtr& snapshot) {
             if (controls_[k].layout->number == cs.number) c = &controls_[k];
         if (c) applyControl(*c, cs);
     }
-    const QSize size(units_.x(s.width), units_.y(s.height));
-    if (client_->size() != size || client_->minimumSize() != size) client_->setFixedSize(size);
+    applySize(s);
     if (first || s.dockable != last_->dockable || s.docked != last_->docked) arrange(s);
     const QString title = qtText(s.title);
     if (frame()->windowTitle() != title) {
@@ -333,10 +369,48 @@ void QtWindow::apply(const SnapshotPtr& snapshot) {
     }
     blocked_ = s.blocked;
     showFrame(s, first);
-    if (s.focus != 0 && (first || s.focus != last_->focus))
+    // The program's each giving of the focus moves it, wherever the person
+    // had taken it since.
+    if (s.focus != 0 &&
+        (first || s.focus != last_->focus || s.focusRequests != last_->focusRequests))
         if (QWidget* w = control(s.focus)) w->setFocus(Qt::OtherFocusReason);
     applying_ = false;
     last_ = snapshot;
+}
+
+void QtWindow::applySize(const WindowSnapshot& s) {
+    const QSize size(units_.x(s.width), units_.y(s.height));
+    if (!layout_.resizable) {
+        if (client_->size() != size || client_->minimumSize() != size) client_->setFixedSize(size);
+        return;
+    }
+    // Never smaller than the layout, or than the program made it.
+    const QSize least(units_.x(std::min(s.width, layout_.width)),
+                      units_.y(std::min(s.height, layout_.height)));
+    if (client_->minimumSize() != least) client_->setMinimumSize(least);
+    if (size_.take({s.width, s.height}) && client_->size() != size) client_->resizeQuietly(size);
+}
+
+namespace {
+
+// The most layout units that fit in `pixels`, by the conversion given.
+int unitsIn(int pixels, const std::function<int(int)>& toPixels) {
+    int units =
+        static_cast<int>(static_cast<long long>(pixels) * 1000 / std::max(toPixels(1000), 1));
+    while (toPixels(units + 1) <= pixels) ++units;
+    while (units > 0 && toPixels(units) > pixels) --units;
+    return units;
+}
+
+}  // namespace
+
+void QtWindow::personResized() {
+    if (!layout_.resizable) return;
+    Event e = Event::of(EventKind::Resized);
+    e.width = unitsIn(client_->width(), [this](int u) { return units_.x(u); });
+    e.height = unitsIn(client_->height(), [this](int u) { return units_.y(u); });
+    const std::pair<int, int> size{e.width, e.height};
+    if (post(std::move(e))) size_.personChanged(size);
 }
 
 void QtWindow::arrange(const WindowSnapshot& s) {

@@ -8,9 +8,11 @@
 #include <QFont>
 #include <QPointer>
 #include <QRect>
+#include <utility>
 #include <vector>
 
 #include "QtDialogUnits.h"
+#include "QtEcho.h"
 #include "runtime/Layout.h"
 #include "runtime/Snapshot.h"
 
@@ -52,8 +54,12 @@ class QtWindow {
     QWidget* parentFor(const ControlLayout& c) const;
     QWidget* icon(QWidget* widget, const ControlLayout& c);
     void place(const Control& c);
+    // Where an entry grows while the person edits it, in client pixels.
+    QRect editingPlace(const Control& entry, const QRect& resting) const;
     void placeAll();
     void applyControl(Control& c, const ControlSnapshot& s);
+    void applySize(const WindowSnapshot& s);
+    void personResized();
     void arrange(const WindowSnapshot& s);
     void showFrame(const WindowSnapshot& s, bool first);
     bool post(Event event);
@@ -67,6 +73,7 @@ class QtWindow {
     QPointer<QtDockFrame> dock_;
     std::vector<Control> controls_;
     SnapshotPtr last_;
+    QtEcho<std::pair<int, int>> size_;  // width and height in layout units
     bool applying_ = false;
     bool blocked_ = false;
 };

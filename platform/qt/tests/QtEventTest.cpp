@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <chrono>
+#include <cstring>
 
 #include "QtFixture.h"
 
@@ -73,6 +75,21 @@ const Action kActions[] = {
          QTest::mouseClick(tree(f)->viewport(), Qt::LeftButton, {}, rowPoint(f, 3));
      },
      {"NewSelection 1 row=3"}},
+    // A focused list gets a current row from Qt that shows as selected only
+    // once clicked; that first click is the person's selection too.
+    {"click the row Qt made current",
+     [](QtFixture& f) {
+         tree(f)->setFocus(Qt::TabFocusReason);
+         ASSERT_EQ(tree(f)->currentIndex(), shownRow(f, 1));
+     },
+     [](QtFixture& f) {
+         QTest::mouseClick(tree(f)->viewport(), Qt::LeftButton, {}, rowPoint(f, 1));
+     },
+     {"NewSelection 1 row=1"}},
+    {"Enter where no row shows selected",
+     [](QtFixture& f) { tree(f)->setFocus(Qt::TabFocusReason); },
+     [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
+     {}},
     {"click the selected row",
      [](QtFixture& f) { selectRow(f, 3); },
      [](QtFixture& f) {
@@ -87,6 +104,15 @@ const Action kActions[] = {
      [](QtFixture& f) { selectRow(f, 3); },
      [](QtFixture& f) { doubleClick(tree(f)->viewport(), rowPoint(f, 8)); },
      {"NewSelection 1 row=8", "Accepted 1 row=8"}},
+    // A folder opens and closes as with its box, before the row is accepted.
+    {"double-click a closed folder",
+     nullptr,
+     [](QtFixture& f) { doubleClick(tree(f)->viewport(), rowPoint(f, 1)); },
+     {"NewSelection 1 row=1", "ExpandToggle 1 row=1 value=1", "Accepted 1 row=1"}},
+    {"Enter on an open folder",
+     [](QtFixture& f) { selectRow(f, 5); },
+     [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
+     {"ExpandToggle 1 row=5 value=0", "Accepted 1 row=5"}},
     {"Enter on the selected row",
      [](QtFixture& f) { selectRow(f, 4); },
      [](QtFixture& f) { QTest::keyClick(tree(f), Qt::Key_Return); },
@@ -122,6 +148,7 @@ const Action kActions[] = {
          QTest::keyClick(widget(f, LOC_FIND), Qt::Key_Return);
      },
      {"ControlData 6 text=A", "ControlData 6 text=Añ", "Accepted 6 text=Añ"}},
+    // Only Enter confirms a search: leaving or Escape runs none.
     {"leave the entry after typing",
      nullptr,
      [](QtFixture& f) {
@@ -130,7 +157,22 @@ const Action kActions[] = {
          QTest::keyClicks(find, QStringLiteral("x"));
          QTest::keyClick(find, Qt::Key_Tab);
      },
-     {"ControlData 6 text=x", "Accepted 6 text=x"}},
+     {"ControlData 6 text=x"}},
+    {"Escape after typing",
+     [](QtFixture& f) {
+         std::memcpy(f.find, "Reg", 3);
+         f.window->display();
+         f.publish();
+     },
+     [](QtFixture& f) {
+         QWidget* find = widget(f, LOC_FIND);
+         find->setFocus();
+         QTest::keyClicks(find, QStringLiteral("x"));
+         QTest::keyClick(find, Qt::Key_Escape);
+         EXPECT_EQ(qobject_cast<QLineEdit*>(find)->text(), QStringLiteral("Reg"));
+         EXPECT_FALSE(find->hasFocus());
+     },
+     {"ControlData 6 text=Regx", "ControlData 6 text=Reg"}},
     {"tick the box",
      nullptr,
      [](QtFixture& f) {
@@ -185,6 +227,10 @@ const Action kActions[] = {
      },
      {"Accepted 4 row=13"}},
     {"close the window", nullptr, [](QtFixture& f) { f.frame()->close(); }, {"CloseWindow"}},
+    {"Escape in a window that is no dialog",
+     nullptr,
+     [](QtFixture& f) { QTest::keyClick(widget(f, BUTTON8), Qt::Key_Escape); },
+     {}},
 };
 
 TEST_P(QtEventTest, PostsExactlyThePersonsEvents) {
@@ -211,6 +257,58 @@ TEST_F(QtEventTest, CloseAskedLeavesTheWindowUpUntilTheRuntimeClosesIt) {
     window->close();
     QCoreApplication::processEvents();
     EXPECT_EQ(backend.frameOf(id), nullptr);
+}
+
+// A window that closes on Escape, as a dialog does, asks to close when no
+// control takes the key; an entry takes it to give up what was typed.
+TEST_F(QtEventTest, EscapeAsksADialogToClose) {
+    rt::WindowLayout dialog = treeWindow();
+    dialog.closesOnEscape = true;
+    dialog.resizable = false;
+    open(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QWidget* findEntry = backend.control(window->id(), LOC_FIND);
+    findEntry->setFocus();
+    QTest::keyClick(findEntry, Qt::Key_Escape);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{});
+    QTest::keyClick(backend.control(window->id(), BUTTON8), Qt::Key_Escape);
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"CloseWindow"});
+}
+
+// A person's resize of a resizable window reaches the runtime, which grows
+// the tree with it; the window then keeps the person's size.
+TEST_F(QtEventTest, APersonsResizeReachesTheRuntimeAndTheTreeGrowsWithTheWindow) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    QWidget* tree = backend.control(window->id(), LIST1);
+    const QSize margins =
+        client()->size() - QSize(tree->geometry().right(), tree->geometry().bottom());
+    const QSize bigger = client()->size() + QSize(60, 120);
+    client()->resize(bigger);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const rt::Event resized = events[0].second;
+    EXPECT_EQ(resized.kind, rt::EventKind::Resized);
+    events.clear();
+
+    window->post(resized);
+    window->post(rt::Event::user(1));
+    const auto next = window->waitEvent(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    ASSERT_TRUE(next) << "no event after the resize";
+    EXPECT_EQ(next->number, 1);
+    EXPECT_GT(window->height(), 324);
+    EXPECT_GT(window->controlHeight(LIST1), 247);
+    publish();
+    EXPECT_EQ(client()->size(), bigger);
+    const QSize after =
+        client()->size() - QSize(tree->geometry().right(), tree->geometry().bottom());
+    EXPECT_NEAR(after.width(), margins.width(), 2);
+    EXPECT_NEAR(after.height(), margins.height(), 2);
+
+    // The program's own change of size is not posted back.
+    window->setHeight(window->height() + 20);
+    publish();
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{});
+    EXPECT_GT(client()->height(), bigger.height());
 }
 
 // Alt+F11 and Alt+F12 reach the window whatever control has the focus.

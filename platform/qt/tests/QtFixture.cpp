@@ -5,8 +5,9 @@
 namespace sample {
 
 std::string describe(const rt::Event& e) {
-    static const char* const kinds[] = {"Accepted", "NewSelection", "AlertKey",     "CloseWindow",
-                                        "User",     "ControlData",  "ExpandToggle", "KeyPress"};
+    static const char* const kinds[] = {"Accepted",     "NewSelection", "AlertKey",
+                                        "CloseWindow",  "User",         "ControlData",
+                                        "ExpandToggle", "KeyPress",     "Resized"};
     std::string s = kinds[static_cast<int>(e.kind)];
     if (e.control) s += " " + std::to_string(e.control);
     if (e.kind == rt::EventKind::User) s += " " + std::to_string(e.number);
@@ -22,6 +23,8 @@ std::string describe(const rt::Event& e) {
     if (e.row) s += " row=" + std::to_string(e.row);
     if (e.hasText) s += " text=" + rt::toUtf8(e.text);
     if (e.value >= 0) s += " value=" + std::to_string(e.value);
+    if (e.width || e.height)
+        s += " size=" + std::to_string(e.width) + "x" + std::to_string(e.height);
     return s;
 }
 

@@ -98,6 +98,11 @@ TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
     EXPECT_EQ(findEntry->toolTip(), QStringLiteral("Buscar"));
     EXPECT_EQ(findEntry->statusTip(), QStringLiteral("Buscar"));
 
+    // The icon alone says what it does only with a tip; buttons with words
+    // need none.
+    EXPECT_EQ(control<QPushButton>(BUTTON3)->toolTip(), QStringLiteral("Ocultar menú"));
+    EXPECT_EQ(control<QPushButton>(BUTTON7)->toolTip(), QString());
+
     auto* exactBox = control<QCheckBox>(LOC_EXACT);
     EXPECT_EQ(exactBox->text(), QStringLiteral("Exactamente"));
     EXPECT_EQ(exactBox->toolTip(), QStringLiteral("Buscar Exactamente"));
@@ -107,6 +112,41 @@ TEST_F(QtLayoutTest, ControlsCarryTheirTextsTipsAndLimits) {
     EXPECT_EQ(tree->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
               QStringLiteral("Nombre del Procedimiento"));
     EXPECT_EQ(tree->model()->index(0, 0).data().toString(), QStringLiteral("Politicas"));
+}
+
+// The search entry is the layout's small square at rest; while the person
+// types it spans the search row up to the check box, over the drop-down
+// list, so the whole text shows.
+TEST_F(QtLayoutTest, SearchEntryGrowsOverItsRowWhileFocused) {
+    const QFont font = client()->font();
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    const QRect resting = expectedRect(font, 7, 19, 10, 10);
+    ASSERT_EQ(inClient(client(), findEntry), resting);
+    EXPECT_EQ(findEntry->placeholderText(), QString());  // no room for it
+
+    findEntry->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findEntry->hasFocus(); }));
+    EXPECT_EQ(findEntry->placeholderText(), QStringLiteral("Buscar"));  // its message text
+    const QRect editing = inClient(client(), findEntry);
+    EXPECT_EQ(editing.topLeft(), resting.topLeft());
+    EXPECT_EQ(editing.height(), resting.height());
+    EXPECT_GE(editing.right(), inClient(client(), control<QComboBox>(LIST2)).right());
+    EXPECT_LT(editing.right(), inClient(client(), control<QCheckBox>(LOC_EXACT)).left());
+    // On top of the drop-down list, where a click would land.
+    const QPoint overList = inClient(client(), control<QComboBox>(LIST2)).center();
+    EXPECT_EQ(client()->childAt(overList), findEntry);
+
+    const QString text = QStringLiteral("Grabación de Tablas");
+    type(findEntry, text);
+    EXPECT_EQ(findEntry->text(), text);
+    EXPECT_LT(QFontMetrics(findEntry->font()).horizontalAdvance(text),
+              findEntry->contentsRect().width());
+
+    control<QTreeView>(LIST1)->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !findEntry->hasFocus(); }));
+    EXPECT_EQ(inClient(client(), findEntry), resting);
+    EXPECT_EQ(findEntry->text(), text);  // typed, not confirmed, still there
+    EXPECT_EQ(findEntry->placeholderText(), QString());
 }
 
 // The room a button leaves its text, measured from the style as QtButton

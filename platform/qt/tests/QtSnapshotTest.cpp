@@ -147,6 +147,60 @@ TEST_F(QtSnapshotTest, SelectionsTextsAndTicksShowAsTheWindowHasThem) {
     EXPECT_TRUE(takeEvents().empty());
 }
 
+// A selected row that a closed folder hides shows on the closed folder the
+// tree shows: drawn selected, with the row's caption after its own.
+TEST_F(QtSnapshotTest, AHiddenSelectionShowsOnTheClosedFolderThatHoldsIt) {
+    const QColor amber(251, 170, 47);
+    // The colour right of the row's text, and what the row says held.
+    auto look = [&](const char* caption) {
+        for (QModelIndex i = tree()->model()->index(0, 0); i.isValid(); i = tree()->indexBelow(i)) {
+            if (i.data().toString() != QString::fromUtf8(caption)) continue;
+            const QImage shown = tree()->viewport()->grab().toImage();
+            const QRect rect = tree()->visualRect(i);
+            const QPoint at =
+                QPoint(rect.right() - 3, rect.center().y()) * shown.devicePixelRatio();
+            return std::make_pair(shown.pixelColor(at),
+                                  i.data(Qt::UserRole + 4).toString().toStdString());
+        }
+        ADD_FAILURE() << caption << " is not shown";
+        return std::make_pair(QColor(), std::string());
+    };
+    window->select(LIST1, 8);  // "De Archivos del Sistema", in Politicas > Registro
+    publish();
+    EXPECT_EQ(look("Politicas"), std::make_pair(amber, std::string("De Archivos del Sistema")));
+
+    setLevel(rows, 1, 1);  // the program opens the top folder
+    publish();
+    EXPECT_EQ(look("Politicas"), std::make_pair(QColor(Qt::white), std::string()));
+    EXPECT_EQ(look("Registro"), std::make_pair(amber, std::string("De Archivos del Sistema")));
+
+    // The person opens the holding folder: the row shows itself.
+    const QRect registro = tree()->visualRect(
+        tree()->indexBelow(tree()->indexBelow(tree()->indexBelow(tree()->model()->index(0, 0)))));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {},
+                      QPoint(registro.left() - tree()->indentation() / 2, registro.center().y()));
+    EXPECT_EQ(look("Registro"), std::make_pair(QColor(Qt::white), std::string()));
+    EXPECT_EQ(look("De Archivos del Sistema"), std::make_pair(amber, std::string()));
+    EXPECT_EQ(takeEvents(), std::vector<std::string>{"ExpandToggle 1 row=7 value=1"});
+}
+
+// Selecting a row gives its list the focus, also when the window had it
+// there already and the person has moved it since (to type a search).
+TEST_F(QtSnapshotTest, SelectingARowGivesTheListTheFocus) {
+    window->select(LIST1, 1);
+    publish();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame()));
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    findEntry->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findEntry->hasFocus(); }));
+    publish();
+    EXPECT_TRUE(findEntry->hasFocus()) << "a snapshot alone moved the focus";
+    window->select(LIST1, 8);
+    publish();
+    EXPECT_TRUE(tree()->hasFocus());
+    EXPECT_TRUE(takeEvents().empty());
+}
+
 TEST_F(QtSnapshotTest, HiddenAndDisabledControlsAndTheWindowFollowTheSnapshot) {
     window->setControlHidden(BUTTON3, true);
     window->setControlDisabled(LOC_FIND, true);

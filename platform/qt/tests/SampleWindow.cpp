@@ -17,6 +17,8 @@ rt::WindowLayout treeWindow() {
     w.height = 324;
     w.font = {"MS Sans Serif", 8, false, rt::kNoColour};
     w.background = 0xE3DEC8;
+    w.resizable = true;
+    w.closesOnEscape = false;
     auto add = [&](int number, const char* name, rt::ControlKind kind, int parent, int x, int y,
                    int width, int height) -> rt::ControlLayout& {
         return w.controls.emplace_back(
@@ -28,6 +30,7 @@ rt::WindowLayout treeWindow() {
     list1.font = {"Arial", 8, true, rt::kNoColour};
     list1.background = 0xFFFFFF;
     list1.cursor = "mano.cur";
+    list1.growsWithWindow = true;
     auto named = [](rt::ControlLayout& c, const char* name, const char* description) {
         c.accessibleName = rt::fromUtf8(name);
         c.accessibleDescription = rt::fromUtf8(description);

@@ -72,6 +72,13 @@ void HeadlessUser::toggleExpand(int list, int row, bool expanded) {
     window_.post(e);
 }
 
+void HeadlessUser::resize(int width, int height) {
+    Event e = Event::of(EventKind::Resized);
+    e.width = width;
+    e.height = height;
+    window_.post(e);
+}
+
 void HeadlessUser::close() {
     window_.post(Event::close());
 }

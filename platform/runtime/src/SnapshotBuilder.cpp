@@ -77,9 +77,10 @@ SnapshotPtr buildSnapshot(const Window& window, const std::vector<ControlState>&
     snap->activations = window.activations();
     snap->dockable = window.dockable();
     snap->docked = window.docked();
-    snap->width = window.layout().width;
+    snap->width = window.width();
     snap->height = window.height();
     snap->focus = window.focus();
+    snap->focusRequests = window.focusRequests();
     snap->properties = window.properties();
     snap->controls.reserve(controls.size());
     for (const auto& c : controls) snap->controls.push_back(snapshotOf(c));

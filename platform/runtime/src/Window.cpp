@@ -28,6 +28,7 @@ Window::Window(WindowLayout layout)
       hidden_(layout_.hidden),
       dockable_(layout_.dockable),
       docked_(layout_.docked),
+      width_(layout_.width),
       height_(layout_.height) {
     controls_.reserve(layout_.controls.size());
     for (const auto& c : layout_.controls) {
@@ -161,6 +162,10 @@ int Window::activations() const {
     checkOwner("Window::activations");
     return activations_;
 }
+int Window::width() const {
+    checkOwner("Window::width");
+    return width_;
+}
 int Window::height() const {
     checkOwner("Window::height");
     return height_;
@@ -250,12 +255,18 @@ void Window::select(int list, int row) {
     if (auto* s = state(list)) {
         s->selected = row;
         focus_ = list;
+        focusRequests_++;
     }
 }
 
 int Window::focus() const {
     checkOwner("Window::focus");
     return focus_;
+}
+
+int Window::focusRequests() const {
+    checkOwner("Window::focusRequests");
+    return focusRequests_;
 }
 
 int Window::selected(int list) const {
@@ -329,6 +340,9 @@ bool Window::apply(Event& event) {
                 std::memcpy(row + offset, &level, sizeof level);
             }
             return false;
+        case EventKind::Resized:
+            resize(event.width, event.height);
+            return false;
         case EventKind::KeyPress:
             pressedKeys_.push_back(event.key);
             if (isAlertKey(event.key)) {
@@ -352,6 +366,20 @@ bool Window::apply(Event& event) {
             return true;
         default:
             return true;
+    }
+}
+
+void Window::resize(int width, int height) {
+    if (!layout_.resizable) return;
+    width = std::max(width, layout_.width);
+    height = std::max(height, layout_.height);
+    const int wider = width - width_, taller = height - height_;
+    width_ = width;
+    height_ = height;
+    for (auto& c : controls_) {
+        if (!c.layout->growsWithWindow) continue;
+        c.width = std::max(c.width + wider, 0);
+        c.height = std::max(c.height + taller, 0);
     }
 }
 

@@ -134,6 +134,51 @@ TEST_F(WindowTest, AnExpandBoxWritesTheLevelSignAndIsNoEvent) {
     EXPECT_EQ(+rows.row(1).level, -1);
 }
 
+// A person's resize is applied before the window's next event and is no
+// event itself: the window takes the size, never below its layout's, and
+// the controls that grow with it keep their distances to its edges.
+TEST(WindowResizeTest, APersonsResizeGrowsTheWindowAndItsGrowingControls) {
+    struct Case {
+        const char* name;
+        bool resizable;
+        int programHeight;  // the tree's, set before; 0 leaves it
+        int width, height;  // asked
+        int windowWidth, windowHeight, treeWidth, treeHeight;
+    };
+    const Case cases[] = {
+        {"larger", true, 0, 150, 260, 150, 260, 80, 80},
+        {"smaller than the layout", true, 0, 100, 150, 120, 200, 50, 20},
+        {"after the program set the tree's height", true, 50, 120, 230, 120, 230, 50, 80},
+        {"a window of fixed size", false, 0, 150, 260, 120, 200, 50, 20},
+    };
+    rt::HeadlessBackend backend;
+    rt::setBackend(&backend);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::WindowLayout l = layout();
+        l.resizable = c.resizable;
+        l.controls[0].width = 50;
+        l.controls[0].growsWithWindow = true;
+        rt::Window window(l);
+        window.open();
+        if (c.programHeight) window.setControlHeight(kTree, c.programHeight);
+        rt::Event resized = rt::Event::of(rt::EventKind::Resized);
+        resized.width = c.width;
+        resized.height = c.height;
+        window.post(resized);
+        window.post(rt::Event::user(7));
+        EXPECT_EQ(window.waitEvent().number, 7);
+        EXPECT_EQ(window.width(), c.windowWidth);
+        EXPECT_EQ(window.height(), c.windowHeight);
+        EXPECT_EQ(window.controlWidth(kTree), c.treeWidth);
+        EXPECT_EQ(window.controlHeight(kTree), c.treeHeight);
+        EXPECT_EQ(window.controlHeight(kEntry), 20);
+        window.publish();
+        EXPECT_EQ(window.lastSnapshot()->width, c.windowWidth);
+    }
+    rt::setBackend(nullptr);
+}
+
 TEST_F(WindowTest, OnlyRegisteredAlertKeysBecomeEvents) {
     window.registerAlertKey(rt::keys::AltF12);
     window.pressKey(rt::keys::kMouseLeft2);

@@ -26,12 +26,17 @@ rt::WindowLayout TreeWindowLayout() {
     w.height = 324;
     w.font = {"MS Sans Serif", 8, false, rt::kNoColour};
     w.background = kWindowBackground;
+    // A panel of the frame, not a dialog: it stays on Escape, and a person
+    // may make it larger, the tree taking the room.
+    w.resizable = true;
+    w.closesOnEscape = false;
 
     auto tree = rt::control(LIST1, "?LIST1", K::TreeList, 0, 4, 73, 192, 247);
     tree.format = "88L(2)*ITQ'Nombre del Procedimiento'";
     tree.font = {"Arial", 8, true, rt::kNoColour};
     tree.background = kWhite;
     tree.cursor = kHandCursor;
+    tree.growsWithWindow = true;
 
     auto sheet = rt::control(SHEET1, "?SHEET1", K::Sheet, 0, 4, 4, 192, 55);
     nameFor(sheet, "Búsqueda", "Búsqueda y botones del árbol");

@@ -25,6 +25,7 @@ enum class EventKind : std::uint8_t {
     ControlData,   // a control's content changed (text typed, not yet accepted)
     ExpandToggle,  // a person opened or closed one folder of a tree list
     KeyPress,      // a key reached the window's input
+    Resized,       // a person resized a resizable window; `width` and `height` say to what
 };
 
 // Key codes: a virtual key in the low bits, modifiers above.
@@ -53,8 +54,9 @@ struct Event {
     // Data of a person's action; `row` 0, `hasText` false and `value` -1 mean none.
     int row = 0;
     bool hasText = false;
-    std::string text;  // Windows-1252
-    int value = -1;    // check box: 1 ticked, 0 not; ExpandToggle: 1 expanded, 0 collapsed
+    std::string text;           // Windows-1252
+    int value = -1;             // check box: 1 ticked, 0 not; ExpandToggle: 1 expanded, 0 collapsed
+    int width = 0, height = 0;  // Resized: the window's size in layout units
 
     static Event of(EventKind kind, int control = 0) {
         Event e;

@@ -38,6 +38,7 @@ class HeadlessUser {
     void press(int button);
     void pressKey(int key);
     void toggleExpand(int list, int row, bool expanded);
+    void resize(int width, int height);  // the window, in layout units
     void close();
 
   private:

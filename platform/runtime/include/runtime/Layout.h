@@ -64,6 +64,9 @@ struct ControlLayout {
     // Empty: the backend names it from its text, its tip or its kind.
     std::string accessibleName;
     std::string accessibleDescription;  // empty: the name again
+    // In a resizable window: grows and shrinks with the window, keeping its
+    // distances to the window's right and lower edges.
+    bool growsWithWindow = false;
 };
 
 // A control at its place, with the fields every control of a layout sets;
@@ -91,6 +94,10 @@ struct WindowLayout {
     unsigned dockable = kDockNone;
     DockPosition docked = DockPosition::NotDocked;
     bool hidden = false;
+    // A person may make it larger than its size here (never smaller).
+    bool resizable = false;
+    // Escape closes it, as it closes a dialog.
+    bool closesOnEscape = true;
     std::vector<ControlLayout> controls;  // in tab order
 };
 

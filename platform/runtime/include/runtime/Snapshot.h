@@ -50,6 +50,7 @@ struct WindowSnapshot {
     DockPosition docked = DockPosition::NotDocked;
     int width = 0, height = 0;
     int focus = 0;
+    int focusRequests = 0;  // how often the program gave a control the focus so far
     std::map<int, int> properties;
     std::vector<ControlSnapshot> controls;  // in layout order
 

@@ -80,6 +80,7 @@ class Window {
     DockPosition docked() const;
     void activate();
     int activations() const;
+    int width() const;
     int height() const;
     void setHeight(int height);
     // The runtime's own numeric properties (by code), kept for the toolkit.
@@ -107,6 +108,8 @@ class Window {
     void select(int list, int row);
     int selected(int list) const;
     int focus() const;
+    // How often the program gave a control the focus so far.
+    int focusRequests() const;
 
     // Alert keys: their presses become AlertKey events of the window.
     void registerAlertKey(int key);
@@ -145,6 +148,7 @@ class Window {
     const detail::ControlState* state(int control) const;
     // Applies a person's data; false when the event is consumed here.
     bool apply(Event& event);
+    void resize(int width, int height);
 
     WindowId id_;
     ThreadNumber thread_;
@@ -156,8 +160,10 @@ class Window {
     unsigned dockable_;
     DockPosition docked_;
     int activations_ = 0;
+    int width_;
     int height_;
     int focus_ = 0;
+    int focusRequests_ = 0;
     std::map<int, int> properties_;
     std::vector<int> alertKeys_;
     std::vector<int> pressedKeys_;

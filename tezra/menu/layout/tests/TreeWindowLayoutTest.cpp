@@ -105,6 +105,11 @@ TEST(TreeWindowLayout, WindowAttributes) {
     EXPECT_EQ(w.dockable, rt::kDockNone);
     EXPECT_EQ(w.docked, rt::DockPosition::NotDocked);
     EXPECT_FALSE(w.hidden);
+    // A panel of the frame: a person may enlarge it, only the tree growing,
+    // and Escape leaves it up.
+    EXPECT_TRUE(w.resizable);
+    EXPECT_FALSE(w.closesOnEscape);
+    for (const auto& c : w.controls) EXPECT_EQ(c.growsWithWindow, c.number == LIST1) << c.name;
 }
 
 TEST(TreeWindowLayout, ControlsInTabOrderWithTheirPlaces) {
