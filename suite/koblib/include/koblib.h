@@ -77,6 +77,11 @@ extern "C" {
 // allows, clears them when it refuses.
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user);
 
+// What O_VERIFI answers, without touching KVOR: for a caller asking about
+// many procedures while a menu on another thread may be between its own
+// O_VERIFI and its use of the four rights.
+std::uint8_t KOBLIB_MayRun(KobText procedure, KobText application, KobText user);
+
 // "1" when security is defined for the procedure in the application.
 KobAnswer LEERSPR(KobText procedure, KobText application);
 

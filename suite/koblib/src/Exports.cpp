@@ -5,6 +5,7 @@
 
 #include "CompaniesWindow.h"
 #include "DefinitionWindow.h"
+#include "Names.h"
 #include "Security.h"
 #include "ServerStores.h"
 #include "Settings.h"
@@ -50,6 +51,20 @@ extern "C" {
 
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user) {
     return security->verify(view(procedure), view(application), view(user));
+}
+
+std::uint8_t KOBLIB_MayRun(KobText procedure, KobText application, KobText user) {
+    // No procedure is named: there is nothing a grant could allow.
+    const bool named = !koblib::plainName(view(procedure)).empty();
+    const auto grant = named ? security->rightsOf(view(procedure), view(application), view(user))
+                             : koblib::Outcome<std::optional<koblib::Rights>>(std::nullopt);
+    const bool allowed = grant.ok() && grant.value();
+    rt::journal("KOBLIB_MayRun", {{"procedure", view(procedure)},
+                                  {"application", view(application)},
+                                  {"user", view(user)},
+                                  {"answer", allowed ? 1 : 0},
+                                  {"failClosed", !grant.ok()}});
+    return allowed ? 1 : 0;
 }
 
 KobAnswer LEERSPR(KobText procedure, KobText application) {

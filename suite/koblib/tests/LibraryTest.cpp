@@ -47,6 +47,7 @@ class Library {
         kob045 = reinterpret_cast<decltype(kob045)>(dlsym(handle_, "KOB045"));
         kob070 = reinterpret_cast<decltype(kob070)>(dlsym(handle_, "KOB070"));
         userGroup = reinterpret_cast<decltype(userGroup)>(dlsym(handle_, "KOBLIB_UserGroup"));
+        mayRun = reinterpret_cast<decltype(mayRun)>(dlsym(handle_, "KOBLIB_MayRun"));
     }
     ~Library() { unload(); }
     Library(const Library&) = delete;
@@ -54,7 +55,7 @@ class Library {
 
     bool loaded() const {
         return handle_ && verify && procedureSecurity && controlSecurity && record && kob045 &&
-               kob070 && userGroup;
+               kob070 && userGroup && mayRun;
     }
     // True when the library is gone from the process afterwards.
     bool unload() {
@@ -72,6 +73,7 @@ class Library {
     decltype(&::KOB045) kob045 = nullptr;
     decltype(&::KOB070) kob070 = nullptr;
     decltype(&::KOBLIB_UserGroup) userGroup = nullptr;
+    decltype(&::KOBLIB_MayRun) mayRun = nullptr;
 
   private:
     void* handle_ = nullptr;
@@ -207,6 +209,42 @@ TEST_F(LibraryTest, UserGroupAnswersFromTheStoreAndNothingWhenItFails) {
     EXPECT_EQ(said(library.userGroup(text("ana"))), "G   ");
     EXPECT_EQ(said(library.userGroup(text("nadie"))), "");
     EXPECT_EQ(said(library.userGroup({nullptr, 0})), "");
+}
+
+TEST_F(LibraryTest, MayRunAnswersAsVerifyDoesAndLeavesTheRightsAlone) {
+    const std::string named = folder_ / "koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        suite::testing::JournalFile journal;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(library.mayRun(text(menu_), text(app_), text("ana")), 0);  // no store yet
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_THAT(journal.entriesOf("KOBLIB_MayRun"),
+                    ElementsAre(::testing::HasSubstr(R"("answer":0,"failClosed":true)")));
+    }
+    {
+        auto store = testing::newStore(named);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "TPOL:CONFIG"}, {true, false, true, false})
+                .ok());
+        ASSERT_TRUE(store->grant({Grantee::everyone(), "TEZRA", "ZUR:BRWTHY"}, {}).ok());
+    }
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    const std::string none;
+    for (const std::string& procedure : {std::string("TPOL:CONFIG"), std::string("ZUR:BRWTHY"),
+                                         std::string("TPOL:BRWPLT"), none}) {
+        for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY}) KVOR_SetByte(right, 7);
+        const auto mayRun = library.mayRun(text(procedure), text(app_), text("ana"));
+        for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY})
+            EXPECT_EQ(KVOR_GetByte(right), 7) << procedure;
+        EXPECT_EQ(mayRun, library.verify(text(procedure), text(app_), text("ana"))) << procedure;
+    }
+    EXPECT_EQ(library.mayRun(text("TPOL:CONFIG"), text(app_), text("luis")), 0);
 }
 
 TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
