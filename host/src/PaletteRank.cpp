@@ -1,6 +1,7 @@
 #include "PaletteRank.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "runtime/SearchFold.h"
 
@@ -44,6 +45,13 @@ struct WordMatch {
 };
 
 WordMatch matchWord(std::string_view typed, std::string_view word) {
+    // A typo in the first letter still leaves one of the first two in place:
+    // most words end here, before any comparing.
+    const bool firstInPlace = word[0] == typed[0];
+    if (!firstInPlace && (typed.size() < kTypoFrom ||
+                          (word[0] != typed[1] &&
+                           (word.size() < 2 || (word[1] != typed[0] && word[1] != typed[1])))))
+        return {};
     if (startsWith(word, typed))
         return {typed.size() == word.size() ? kWholeWord : kWordStart, typed.size()};
     if (typed.size() < kTypoFrom) return {};
@@ -61,23 +69,49 @@ WordMatch matchWord(std::string_view typed, std::string_view word) {
     return {};
 }
 
+// One bit for each ASCII letter and digit, one for every byte above ASCII.
+std::uint64_t lettersOf(std::string_view folded) {
+    std::uint64_t bits = 0;
+    for (const char c : folded) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 'A' && u <= 'Z')
+            bits |= std::uint64_t{1} << (u - 'A');
+        else if (u >= '0' && u <= '9')
+            bits |= std::uint64_t{1} << (26 + u - '0');
+        else if (u >= 0x80)
+            bits |= std::uint64_t{1} << 36;
+    }
+    return bits;
+}
+
+// A typed word with at most one typo keeps all its letters but one in what
+// it matches: a text lacking more cannot match, and most rows end here.
+bool mayMatch(const std::vector<std::string_view>& typed,
+              const std::vector<std::uint64_t>& typedLetters, std::uint64_t letters) {
+    for (std::size_t t = 0; t < typed.size(); ++t) {
+        const int missing = std::popcount(typedLetters[t] & ~letters);
+        if (missing > (typed[t].size() >= kTypoFrom ? 1 : 0)) return false;
+    }
+    return true;
+}
+
 // Every typed word against the words of one text, in order, each taking the
 // first word from where the last one matched that it matches; 0 unless all do.
-int matchText(const std::vector<std::string_view>& typed, std::string_view folded,
-              const std::vector<std::size_t>& starts, std::vector<Span>* bold) {
+int matchText(const std::vector<std::string_view>& typed,
+              const std::vector<std::uint64_t>& typedLetters, std::string_view folded,
+              const std::vector<Span>& words, std::uint64_t letters, std::vector<Span>* bold) {
+    if (!mayMatch(typed, typedLetters, letters)) return 0;
     if (bold) bold->clear();
     int score = 0;
     std::size_t next = 0;
     for (std::size_t t = 0; t < typed.size(); ++t) {
         bool found = false;
-        for (; next < starts.size(); ++next) {
-            const std::size_t start = starts[next];
-            std::size_t end = start;
-            while (end < folded.size() && wordByte(folded[end])) ++end;
-            const WordMatch m = matchWord(typed[t], folded.substr(start, end - start));
+        for (; next < words.size(); ++next) {
+            const Span word = words[next];
+            const WordMatch m = matchWord(typed[t], folded.substr(word.start, word.length));
             if (m.score == 0) continue;
             score += m.score + (t == 0 && next == 0 ? kFirstWordFirst : 0);
-            if (bold) bold->push_back({start, std::min(m.length, end - start)});
+            if (bold) bold->push_back({word.start, std::min(m.length, word.length)});
             ++next;
             found = true;
             break;
@@ -91,19 +125,26 @@ int matchText(const std::vector<std::string_view>& typed, std::string_view folde
 
 PaletteRank::PaletteRank(std::vector<Candidate> candidates) : candidates_(std::move(candidates)) {
     auto prepare = [](std::string_view text) {
-        Words w{rt::searchFold(text), {}};
+        Words w{rt::searchFold(text), {}, 0};
         for (const auto word : wordsOf(w.folded))
-            w.starts.push_back(static_cast<std::size_t>(word.data() - w.folded.data()));
+            w.words.push_back(
+                {static_cast<std::size_t>(word.data() - w.folded.data()), word.size()});
+        w.letters = lettersOf(w.folded);
         return w;
     };
     prepared_.reserve(candidates_.size());
-    for (const auto& c : candidates_)
-        prepared_.push_back({prepare(c.caption), prepare(c.key), prepare(c.procedure)});
+    for (const auto& c : candidates_) {
+        Prepared p{prepare(c.caption), prepare(c.key), prepare(c.procedure)};
+        p.procedureAsKey = wordsOf(p.key.folded) == wordsOf(p.procedure.folded);
+        prepared_.push_back(std::move(p));
+    }
 }
 
 std::vector<Ranked> PaletteRank::rank(std::string_view typed) const {
     const std::string folded = rt::searchFold(typed);
     const auto words = wordsOf(folded);
+    std::vector<std::uint64_t> letters;
+    for (const auto word : words) letters.push_back(lettersOf(word));
     std::vector<Ranked> out;
     if (words.empty()) {
         for (std::size_t n = 0; n < candidates_.size(); ++n)
@@ -120,10 +161,13 @@ std::vector<Ranked> PaletteRank::rank(std::string_view typed) const {
     std::vector<Span> bold;
     for (std::size_t n = 0; n < prepared_.size(); ++n) {
         const Prepared& p = prepared_[n];
-        const int caption = matchText(words, p.caption.folded, p.caption.starts, &bold);
+        auto match = [&](const Words& w, std::vector<Span>* marks) {
+            return matchText(words, letters, w.folded, w.words, w.letters, marks);
+        };
+        const int caption = match(p.caption, &bold);
         // A key or a name counts a little less than the caption a person reads.
-        const int key = std::max(matchText(words, p.key.folded, p.key.starts, nullptr),
-                                 matchText(words, p.procedure.folded, p.procedure.starts, nullptr));
+        const int key =
+            std::max(match(p.key, nullptr), p.procedureAsKey ? 0 : match(p.procedure, nullptr));
         const int score = std::max(caption, key - 1);
         if (score <= 0) continue;
         out.push_back({n, score, caption > 0 ? bold : std::vector<Span>{}});

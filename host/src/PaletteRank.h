@@ -6,6 +6,7 @@
 // order, with one typo forgiven in a typed word of four letters or more.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,10 +50,12 @@ class PaletteRank {
   private:
     struct Words {
         std::string folded;
-        std::vector<std::size_t> starts;  // where each word begins in `folded`
+        std::vector<Span> words;    // where each word lies in `folded`
+        std::uint64_t letters = 0;  // which letters and digits it holds
     };
     struct Prepared {
         Words caption, key, procedure;
+        bool procedureAsKey = false;  // the same words: asked once
     };
 
     std::vector<Candidate> candidates_;
