@@ -51,7 +51,30 @@ bool SuiteLibrary::open(const std::string& path) {
     userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
     menuLibrary = this;
     serverUser_ = reinterpret_cast<decltype(serverUser_)>(dlsym(handle_, "KOBLIB_ServerUser"));
+    // Optional: a module may offer its rows to the palette, or not.
+    menuRows_ = reinterpret_cast<decltype(menuRows_)>(dlsym(handle_, "TEZRA_MENUROWS"));
+    startRow_ = reinterpret_cast<decltype(startRow_)>(dlsym(handle_, "TEZRA_STARTROW"));
     return true;
+}
+
+std::vector<OfferedRow> SuiteLibrary::menuRows() const {
+    std::vector<OfferedRow> rows;
+    if (!offersRows()) return rows;
+    menuRows_(
+        [](const TezraMenuRow& row, void* out) {
+            auto text = [](TezraText t) { return t.data ? std::string(t.data, t.size) : ""; };
+            OfferedRow o{text(row.caption), text(row.key), text(row.procedure), row.depth, {},
+                         row.starts != 0};
+            for (std::size_t i = 0; i < row.folderCount; ++i)
+                o.folders.push_back(text(row.folders[i]));
+            static_cast<std::vector<OfferedRow>*>(out)->push_back(std::move(o));
+        },
+        &rows);
+    return rows;
+}
+
+bool SuiteLibrary::startRow(std::string_view key) const {
+    return offersRows() && startRow_({key.data(), key.size()}) != 0;
 }
 
 rt::Procedure SuiteLibrary::menu() const {
@@ -119,6 +142,8 @@ bool SuiteLibrary::close() {
     getText_ = nullptr;
     if (menuLibrary == this) menuLibrary = nullptr;
     serverUser_ = nullptr;
+    menuRows_ = nullptr;
+    startRow_ = nullptr;
     if (!closed) {
         const char* why = dlerror();
         error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");

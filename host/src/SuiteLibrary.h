@@ -14,13 +14,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "koblib.h"
 #include "kvor.h"
 #include "runtime/Thread.h"
+#include "tezra.h"
 
 class ErrorClass;
 class INIClass;
+
+// One row of the user's menu as a module offers it; texts Windows-1252.
+struct OfferedRow {
+    std::string caption;
+    std::string key;
+    std::string procedure;  // empty for a folder
+    int depth = 0;
+    std::vector<std::string> folders;  // outermost first
+    bool starts = false;
+};
 
 class SuiteLibrary {
   public:
@@ -56,6 +68,14 @@ class SuiteLibrary {
     // none on a file store, or with an older KOBLIB.
     std::optional<std::string> serverUser() const;
 
+    // The module's offer beside the tree (TEZRA_MENUROWS, TEZRA_STARTROW);
+    // a module without it offers nothing. On the calling thread, which asks
+    // the security library: never the GUI's.
+    bool offersRows() const { return menuRows_ && startRow_; }
+    std::vector<OfferedRow> menuRows() const;
+    // False when the row was refused or did not start, or nothing is offered.
+    bool startRow(std::string_view key) const;
+
     // Unloads the library. False, with error() saying why, when it stayed in
     // memory: then its unload hook has not run.
     bool close();
@@ -76,6 +96,8 @@ class SuiteLibrary {
     KobAnswer (*userGroup_)(KobText) = nullptr;
     std::uint8_t (*getByte_)(int) = nullptr;
     std::size_t (*getText_)(int, char*, std::size_t) = nullptr;
+    decltype(&::TEZRA_MENUROWS) menuRows_ = nullptr;
+    decltype(&::TEZRA_STARTROW) startRow_ = nullptr;
 
     static void runMenu();
     std::size_t (*serverUser_)(char*, std::size_t) = nullptr;
