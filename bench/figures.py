@@ -200,6 +200,19 @@ def menu_rows(t):
     t.row("help generation (`ZUR_GENAYUDA`, the document written), 100–100,000 rows",
           "linear: 10× the rows ≤ 15× the time", "bench_help", help_growth)
 
+    def palette():
+        r = t.results("palette")
+        parts, ok = [], True
+        for n, limit in ((10000, 1000), (100000, 10000)):
+            worst = max(r.value(f"BM_PaletteRank/{q}/{n}") for q in ("words", "typo", "oneLetter"))
+            scan = r.value(f"BM_PlainScan/{n}")
+            parts.append(f"{n:,} rows: {us(worst)} ({worst / scan:.0f}× a plain scan)")
+            ok = ok and worst < limit
+        return "; ".join(parts), ok
+
+    t.row("palette ranking, one keystroke, the slowest of three queries",
+          "< 1 ms at 10,000 rows, < 10 ms at 100,000", "bench_palette", palette)
+
     def events():
         r = t.results("menu")
         selection = r.value("BM_NewSelectionEvent")
