@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <span>
 
 #include "runtime/SearchFold.h"
 
@@ -97,9 +98,12 @@ bool mayMatch(const std::vector<std::string_view>& typed,
 
 // Every typed word against the words of one text, in order, each taking the
 // first word from where the last one matched that it matches; 0 unless all do.
+// `words` are (start, length) pairs into `folded`, the text's own from `base`.
+template <class WordAt>
 int matchText(const std::vector<std::string_view>& typed,
               const std::vector<std::uint64_t>& typedLetters, std::string_view folded,
-              const std::vector<Span>& words, std::uint64_t letters, std::vector<Span>* bold) {
+              std::size_t base, std::span<const WordAt> words, std::uint64_t letters,
+              std::vector<Span>* bold) {
     if (!mayMatch(typed, typedLetters, letters)) return 0;
     if (bold) bold->clear();
     int score = 0;
@@ -107,11 +111,12 @@ int matchText(const std::vector<std::string_view>& typed,
     for (std::size_t t = 0; t < typed.size(); ++t) {
         bool found = false;
         for (; next < words.size(); ++next) {
-            const Span word = words[next];
+            const WordAt word = words[next];
             const WordMatch m = matchWord(typed[t], folded.substr(word.start, word.length));
             if (m.score == 0) continue;
             score += m.score + (t == 0 && next == 0 ? kFirstWordFirst : 0);
-            if (bold) bold->push_back({word.start, std::min(m.length, word.length)});
+            if (bold)
+                bold->push_back({word.start - base, std::min<std::size_t>(m.length, word.length)});
             ++next;
             found = true;
             break;
@@ -123,20 +128,25 @@ int matchText(const std::vector<std::string_view>& typed,
 
 }  // namespace
 
+PaletteRank::Words PaletteRank::prepare(std::string_view text) {
+    const std::string folded = rt::searchFold(text);
+    Words w{static_cast<std::uint32_t>(folded_.size()), static_cast<std::uint32_t>(words_.size()),
+            0, lettersOf(folded)};
+    for (const auto word : wordsOf(folded)) {
+        words_.push_back({static_cast<std::uint32_t>(w.text + (word.data() - folded.data())),
+                          static_cast<std::uint32_t>(word.size())});
+        ++w.wordCount;
+    }
+    folded_ += folded;
+    return w;
+}
+
 PaletteRank::PaletteRank(std::vector<Candidate> candidates) : candidates_(std::move(candidates)) {
-    auto prepare = [](std::string_view text) {
-        Words w{rt::searchFold(text), {}, 0};
-        for (const auto word : wordsOf(w.folded))
-            w.words.push_back(
-                {static_cast<std::size_t>(word.data() - w.folded.data()), word.size()});
-        w.letters = lettersOf(w.folded);
-        return w;
-    };
     prepared_.reserve(candidates_.size());
     for (const auto& c : candidates_) {
         Prepared p{prepare(c.caption), prepare(c.key), prepare(c.procedure)};
-        p.procedureAsKey = wordsOf(p.key.folded) == wordsOf(p.procedure.folded);
-        prepared_.push_back(std::move(p));
+        p.procedureAsKey = wordsOf(rt::searchFold(c.key)) == wordsOf(rt::searchFold(c.procedure));
+        prepared_.push_back(p);
     }
 }
 
@@ -162,7 +172,9 @@ std::vector<Ranked> PaletteRank::rank(std::string_view typed) const {
     for (std::size_t n = 0; n < prepared_.size(); ++n) {
         const Prepared& p = prepared_[n];
         auto match = [&](const Words& w, std::vector<Span>* marks) {
-            return matchText(words, letters, w.folded, w.words, w.letters, marks);
+            return matchText(words, letters, folded_, w.text,
+                             std::span<const WordAt>(words_).subspan(w.firstWord, w.wordCount),
+                             w.letters, marks);
         };
         const int caption = match(p.caption, &bold);
         // A key or a name counts a little less than the caption a person reads.

@@ -48,18 +48,28 @@ class PaletteRank {
     const std::vector<Candidate>& candidates() const { return candidates_; }
 
   private:
+    // The folded texts and their words lie in two arrays of their own, so
+    // that a keystroke reads memory in order.
+    struct WordAt {
+        std::uint32_t start = 0;  // in folded_
+        std::uint32_t length = 0;
+    };
     struct Words {
-        std::string folded;
-        std::vector<Span> words;    // where each word lies in `folded`
+        std::uint32_t text = 0;  // where the folded text begins in folded_
+        std::uint32_t firstWord = 0;
+        std::uint32_t wordCount = 0;
         std::uint64_t letters = 0;  // which letters and digits it holds
     };
     struct Prepared {
         Words caption, key, procedure;
         bool procedureAsKey = false;  // the same words: asked once
     };
+    Words prepare(std::string_view text);
 
     std::vector<Candidate> candidates_;
     std::vector<Prepared> prepared_;
+    std::string folded_;
+    std::vector<WordAt> words_;
 };
 
 }  // namespace palette
