@@ -6,5 +6,7 @@ source "$(dirname "$0")/install-missing.sh"
 install_missing setup cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev \
   libsqlite3-dev sqlite3 libpq-dev postgresql clang-14 libclang-rt-14-dev clang-format \
   clang-tidy-14 gcovr
+# The manual pages, the Debian package and the check of the pkg-config file.
+install_missing packaging help2man dpkg-dev file pkgconf
 
 bash "$(dirname "$0")/../platform/qt/install-deps.sh"
