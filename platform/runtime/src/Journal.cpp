@@ -219,8 +219,9 @@ JournalWrite tryJournal(std::string_view entry, std::initializer_list<JournalFie
         if (s.failed) return JournalWrite::Failed;
         // Claimed here, under the lock that orders the lines, so that it goes
         // on the line that really is first.
-        const bool first = s.versionPending;
-        if (first) line.insert(line.find(',', line.find("\"pid\":")), ",\"version\":\"" TEZRA_VERSION "\"");
+        if (s.versionPending)
+            line.insert(line.find(',', line.find("\"pid\":")),
+                        ",\"version\":\"" TEZRA_VERSION "\"");
         if (writeLine(s.fd, line)) {
             s.versionPending = false;
             return JournalWrite::Written;
