@@ -8,7 +8,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(TEZRA_INCLUDE_FOLDER ${CMAKE_INSTALL_INCLUDEDIR}/tezra)
-set(TEZRA_CMAKE_FOLDER ${TEZRA_LIBRARY_FOLDER}/cmake/Tezra)
+set(TEZRA_CMAKE_FOLDER lib/cmake/Tezra)
 
 # The libraries a frame links or loads, under Tezra:: in the package.
 set(tezra_exported tezra_api tezra tzruntime tzclasslib kvor koblib zur quvo zafiron xotab)
@@ -93,7 +93,8 @@ endif()
 # they are installed.
 install(EXPORT TezraTargets NAMESPACE Tezra:: DESTINATION ${TEZRA_CMAKE_FOLDER})
 configure_package_config_file(${packaging}/TezraConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/packaging/TezraConfig.cmake INSTALL_DESTINATION ${TEZRA_CMAKE_FOLDER})
+  ${CMAKE_BINARY_DIR}/packaging/TezraConfig.cmake INSTALL_DESTINATION ${TEZRA_CMAKE_FOLDER}
+  PATH_VARS CMAKE_INSTALL_DATADIR)
 # A 0.x version changes its interfaces with every minor version.
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/packaging/TezraConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)

@@ -41,10 +41,14 @@ cmake --build "$work/example" >/dev/null
 "$work/example/menu-frame"
 export PKG_CONFIG_PATH="$prefix/share/pkgconfig"
 [[ $(pkg-config --modversion tezra) == "$version" ]]
-read -ra flags <<<"$(pkg-config --cflags --libs tezra)"
+# pkg-config writes a blank in a path as "\ ", which read takes back.
+# shellcheck disable=SC2162
+read -a flags <<<"$(pkg-config --cflags --libs tezra)"
+variable() { read "$1" <<<"$(pkg-config --variable="$1" tezra)"; }
+variable module
+variable images
 g++ -std=c++20 -fPIC examples/menu-frame/main.cpp -o "$work/menu-frame-pc" "${flags[@]}" -ldl \
-  -DTEZRA_MODULE="\"$(pkg-config --variable=module tezra)\"" \
-  -DTEZRA_IMAGES="\"$(pkg-config --variable=images tezra)\""
+  -DTEZRA_MODULE="\"$module\"" -DTEZRA_IMAGES="\"$images\""
 "$work/menu-frame-pc"
 mv "$hidden" "$build"
 
