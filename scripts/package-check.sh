@@ -56,9 +56,9 @@ mv "$hidden" "$build"
 deb=$work/deb/tezra_${version}_amd64.deb
 dpkg-deb --field "$deb" Depends
 apt-get install -y -qq "$deb" >/dev/null
-[[ $(/usr/bin/koblib-admin --version) == "koblib-admin $version" ]]
+[[ $(HOME=$work /usr/bin/koblib-admin --version) == "koblib-admin $version" ]]
 screenshot /usr/bin/tezra-host
-man -w tezra-host koblib-admin >/dev/null
+[[ -s /usr/share/man/man1/tezra-host.1 && -s /usr/share/man/man1/koblib-admin.1 ]]
 apt-get remove -y -qq tezra >/dev/null
 [[ ! -e /usr/lib/tezra ]]
 echo "package-check: the install, the example and the Debian package work"
