@@ -67,9 +67,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/JOURNAL
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The manual pages are made from the programs' own --help and --version, so
-# they cannot fall behind them. A build without help2man goes without.
+# they cannot fall behind them. A build without help2man goes without, and
+# so does a sanitizer build, whose programs are not what is installed.
 find_program(HELP2MAN help2man)
-if(HELP2MAN)
+if(HELP2MAN AND NOT TEZRA_SANITIZE)
   set(man_pages "")
   foreach(program IN LISTS tezra_programs)
     set(page ${CMAKE_BINARY_DIR}/share/man/man1/${program}.1)

@@ -223,7 +223,7 @@ JournalWrite tryJournal(std::string_view entry, std::initializer_list<JournalFie
             line.insert(line.find(',', line.find("\"pid\":")),
                         ",\"version\":\"" TEZRA_VERSION "\"");
         if (writeLine(s.fd, line)) {
-            s.versionPending = true;
+            s.versionPending = false;
             return JournalWrite::Written;
         }
         s.failed = true;
