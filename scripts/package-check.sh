@@ -34,6 +34,10 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 mv "$build" "$hidden"
 [[ $("$prefix/bin/tezra-host" --version) == "tezra-host $version" ]]
 [[ $("$prefix/bin/koblib-admin" --version) == "koblib-admin $version" ]]
+for file in "$prefix"/lib/tezra/*.so "$prefix"/bin/*; do
+  [[ $(readelf -n "$file") == *"\"version\":\"$version\""* ]] ||
+    { echo "package-check: $file does not name $version" >&2; exit 1; }
+done
 screenshot "$prefix/bin/tezra-host"
 
 cmake -S examples/menu-frame -B "$work/example" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
