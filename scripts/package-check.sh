@@ -21,7 +21,7 @@ export QT_QPA_PLATFORM=offscreen
 screenshot() {
   local host=$1 home
   home=$(mktemp -d "$work/home.XXXX")
-  HOME=$home XDG_CONFIG_HOME= XDG_DATA_HOME= timeout 60 "$host" --screenshot "$home/menu.png" \
+  HOME=$home XDG_CONFIG_HOME='' XDG_DATA_HOME='' timeout 60 "$host" --screenshot "$home/menu.png" \
     --journal "$home/journal.jsonl" >/dev/null
   [[ -s $home/menu.png ]] || { echo "package-check: $host saved no picture" >&2; return 1; }
   head -n1 "$home/journal.jsonl" | grep -q "\"version\":\"$version\"" ||
@@ -48,9 +48,9 @@ export PKG_CONFIG_PATH="$prefix/share/pkgconfig"
 # pkg-config writes a blank in a path as "\ ", which read takes back.
 # shellcheck disable=SC2162
 read -a flags <<<"$(pkg-config --cflags --libs tezra)"
-variable() { read "$1" <<<"$(pkg-config --variable="$1" tezra)"; }
-variable module
-variable images
+module=$(pkg-config --variable=module tezra)
+images=$(pkg-config --variable=images tezra)
+module=${module//\\ / } images=${images//\\ / }
 g++ -std=c++20 -fPIC examples/menu-frame/main.cpp -o "$work/menu-frame-pc" "${flags[@]}" -ldl \
   -DTEZRA_MODULE="\"$module\"" -DTEZRA_IMAGES="\"$images\""
 "$work/menu-frame-pc"
