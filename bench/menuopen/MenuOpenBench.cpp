@@ -98,7 +98,8 @@ Stores& stores() {
 }
 
 std::filesystem::path libraryFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib" /
+           "tezra";
 }
 
 // libtezra.so loaded by path with KOBLIB on `store`, initialised as a host

@@ -60,6 +60,14 @@ const char* const kHeader =
     "koblib-store 1\n"
     "# A KOBLIB security store. Texts are in double quotes; * is every one.\n";
 
+TEST_F(AdminToolTest, VersionIsTheProjectsAndNeedsNoStore) {
+    const auto result = runAdmin({"--store", "/nonexistent/folder/store.sqlite", "--version"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "koblib-admin " TEZRA_VERSION "\n");
+    EXPECT_TRUE(result.err.empty());
+    EXPECT_THAT(runAdmin({"--help"}).out, HasSubstr("--version"));
+}
+
 TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
     const auto result = runAdmin({"--help"});
     ASSERT_EQ(result.status, 0);
