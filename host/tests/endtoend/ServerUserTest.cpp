@@ -58,8 +58,7 @@ class ServerUser : public hosttest::HostHome {
         if (!made_) return;
         superuser("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
         for (int n = 1; n <= desks_; ++n) superuser("DROP ROLE IF EXISTS " + desk(n));
-        for (const std::string& role :
-             {name_ + "_koblib_admins", name_ + "_koblib_desks", owner()})
+        for (const std::string& role : {name_ + "_koblib_admins", name_ + "_koblib_desks", owner()})
             superuser("DROP ROLE IF EXISTS " + role);
     }
 
