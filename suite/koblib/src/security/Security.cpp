@@ -17,13 +17,22 @@ constexpr std::string_view kClosedProcedureSecurity = "1";
 constexpr std::string_view kClosedControlSecurity = "1 ";
 constexpr std::string_view kUnrestricted = "  ";
 
-// The grant whose change right lets a user define security.
+// The grants whose change right lets a user define security, and change
+// their own access to companies.
 constexpr const char* kDefinitionRight = "KOB045";
+constexpr const char* kCompaniesRight = "KOB070";
 
-Outcome<bool> mayDefine(StoreOperations& o, std::string_view application, std::string_view user) {
-    const auto grant = o.grantFor(kDefinitionRight, application, user);
+// Asked inside the changing transaction: a window's disabled controls are
+// no guard, and the grant may have gone since the window opened.
+Outcome<bool> mayChange(StoreOperations& o, const char* right, std::string_view application,
+                        std::string_view user) {
+    const auto grant = o.grantFor(right, application, user);
     if (!grant.ok()) return grant.failure();
     return grant.value() && grant.value()->change;
+}
+
+Outcome<bool> mayDefine(StoreOperations& o, std::string_view application, std::string_view user) {
+    return mayChange(o, kDefinitionRight, application, user);
 }
 
 // True when the store changed since `changes` were read and another program
@@ -410,13 +419,20 @@ Outcome<CompanyList> Security::companies(std::string_view user) {
     });
 }
 
-Outcome<Done> Security::setCompanyAccess(std::string_view user,
+Outcome<Done> Security::setCompanyAccess(std::string_view user, std::string_view application,
                                          const std::vector<std::pair<std::string, bool>>& access) {
     std::unique_lock lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
     bool journalled = false;
     auto saved = ask<Done>(lock, [&](StoreBackend& store) {
         return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
+            const auto right = mayChange(o, kCompaniesRight, application, user);
+            if (!right.ok()) return right.failure();
+            if (!right.value())
+                return Failure{FailureKind::Refused,
+                               "koblib: the user " + quoted(userName(user)) +
+                                   " may not change their access to companies: the grant for " +
+                                   kCompaniesRight + " does not carry the change right"};
             for (const auto& [company, allowed] : access) {
                 auto done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
                 if (!done.ok()) return done;

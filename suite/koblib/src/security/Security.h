@@ -123,8 +123,10 @@ class Security {
                                            std::string_view user, const DefinitionChanges& changes,
                                            bool overwrite);
     Outcome<CompanyList> companies(std::string_view user);
-    // Gives or takes the user's own access to each company named, as one change.
-    Outcome<Done> setCompanyAccess(std::string_view user,
+    // Gives or takes the user's own access to each company named, as one
+    // change. Refused unless the user's grant for KOB070 carries the change
+    // right.
+    Outcome<Done> setCompanyAccess(std::string_view user, std::string_view application,
                                    const std::vector<std::pair<std::string, bool>>& access);
 
   private:
