@@ -437,6 +437,20 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
     )sql"},
     // Roles and the desks' functions belong to a server: nothing changes in a file.
     {"SELECT 1;\n", kPgDeskAccess},
+    // A file has no one to tell.
+    {"SELECT 1;\n", R"sql(
+    -- Desks that keep answers hear of each change once it commits. The
+    -- payload is the new count, but any role may notify this channel with
+    -- anything: a listener takes it as a hint to read the counter, no more.
+    CREATE FUNCTION koblib_tell_change() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        PERFORM pg_notify('koblib_change', NEW.value::text);
+        RETURN NULL;
+    END
+    $$;
+    CREATE TRIGGER change_counter_told AFTER UPDATE ON change_counter
+        FOR EACH ROW EXECUTE FUNCTION koblib_tell_change();
+    )sql"},
 }};
 
 // Runs our own fixed SQL (never outside text).
