@@ -220,8 +220,10 @@ Outcome<T> Security::askKept(std::unique_lock<std::mutex>& lock, KeptAnswers::An
 
 std::optional<std::int64_t> Security::confirmedChangeCount() {
     std::lock_guard lock(mutex_);
-    if (!settings_.keepAnswers || !server_) return std::nullopt;
-    const auto confirmed = server_->confirmation();
+    if (!settings_.keepAnswers || !namesServer(settings_.storePath)) return std::nullopt;
+    const auto server = usableServer();
+    if (!server.ok()) return std::nullopt;
+    const auto confirmed = server.value()->confirmation();
     if (!confirmed) return std::nullopt;
     return confirmed->count;
 }

@@ -450,6 +450,16 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
     $$;
     CREATE TRIGGER change_counter_told AFTER UPDATE ON change_counter
         FOR EACH ROW EXECUTE FUNCTION koblib_tell_change();
+    -- Which user a role answers for decides a desk's answers as much as
+    -- its grants do: mapping a role again moves the counter too.
+    CREATE TRIGGER koblib_role_users_insert_counted AFTER INSERT ON koblib_role_users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_update_counted AFTER UPDATE ON koblib_role_users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_delete_counted AFTER DELETE ON koblib_role_users
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_truncate_counted AFTER TRUNCATE ON koblib_role_users
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
     )sql"},
 }};
 
