@@ -156,7 +156,9 @@ TEST_P(PgKeptAnswersTest, AForgedNotificationChangesNoAnswer) {
         ASSERT_TRUE(forger.value()->execute(forged, "forging").ok());
     change("UPDATE control_security SET setting = 'D '");
     heard(*ana_);
-    if (keeping()) EXPECT_EQ(ana_->confirmedChangeCount(), testing::changeCountOf(*owner_));
+    if (keeping()) {
+        EXPECT_EQ(ana_->confirmedChangeCount(), testing::changeCountOf(*owner_));
+    }
     Answers expected = before;
     expected.control = "D ";
     EXPECT_EQ(askedTwice(*ana_), expected);
