@@ -305,6 +305,7 @@ void Security::record(std::string_view procedure, std::string_view module,
             return store.recordProcedure(procedure, module, application, underscoreName);
         });
         recorded = done.ok();
+        kept_.clear();
         if (!done.ok() && done.failure().kind == FailureKind::Refused)
             refused = rt::fromUtf8(done.failure().reason);
     }
@@ -430,6 +431,8 @@ Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
                 return DefinitionSave::Saved;
             });
     });
+    // This process's own change is its next answer, heard of or not.
+    kept_.clear();
     // Its lines are in, but the commit did not keep it.
     if (journalled && !saved.ok())
         rt::journal("KOB045", {{"procedure", procedure},
@@ -469,6 +472,7 @@ Outcome<Done> Security::setCompanyAccess(std::string_view user,
             return Done{};
         });
     });
+    kept_.clear();
     // Its lines are in, but the commit did not keep it.
     if (journalled && !saved.ok())
         rt::journal(
