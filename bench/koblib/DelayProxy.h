@@ -1,0 +1,47 @@
+#pragma once
+
+// A TCP proxy on loopback that holds every byte for a fixed time in each
+// direction, so that a server on this machine answers as one far away
+// would: half the round trip each way. It takes connections until it goes,
+// and closes all of them then.
+//
+// Not thread-safe: one owner makes it and lets it go; its own threads do
+// the forwarding.
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace benchstore {
+
+class DelayProxy {
+  public:
+    // Forwards to 127.0.0.1:`serverPort`, adding `roundTrip` to each round trip.
+    DelayProxy(int serverPort, std::chrono::milliseconds roundTrip);
+    ~DelayProxy();
+    DelayProxy(const DelayProxy&) = delete;
+    DelayProxy& operator=(const DelayProxy&) = delete;
+
+    int port() const { return port_; }
+
+  private:
+    void accept();
+    // Reads from one socket and writes to the other, each chunk once its
+    // time has come.
+    void forward(int from, int to);
+
+    const int serverPort_;
+    const std::chrono::milliseconds oneWay_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_ = false;
+    std::mutex mutex_;
+    std::vector<int> sockets_;
+    std::vector<std::thread> threads_;
+    std::thread acceptor_;
+};
+
+}  // namespace benchstore
