@@ -383,7 +383,7 @@ struct FarDesk {
         if (roundTripMs > 0) {
             const auto colon = uri.rfind(':');
             const auto slash = uri.find('/', colon);
-            proxy = std::make_unique<DelayProxy>(std::stoi(uri.substr(colon + 1, slash - colon - 1)),
+            proxy = std::make_unique<koblib::testing::DelayProxy>(std::stoi(uri.substr(colon + 1, slash - colon - 1)),
                                                  std::chrono::milliseconds(roundTripMs));
             uri = uri.substr(0, colon + 1) + std::to_string(proxy->port()) + uri.substr(slash);
         }
@@ -398,7 +398,7 @@ struct FarDesk {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     static constexpr int kDeskUser = 4711;
-    std::unique_ptr<DelayProxy> proxy;
+    std::unique_ptr<koblib::testing::DelayProxy> proxy;
     std::unique_ptr<koblib::Security> security;
 };
 

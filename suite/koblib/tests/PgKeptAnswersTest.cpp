@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ConfirmedWait.h"
+#include "DelayProxy.h"
 #include "PgServer.h"
 #include "PgStore.h"
 #include "Security.h"
@@ -199,6 +200,25 @@ TEST_P(PgKeptAnswersTest, TheListeningConnectionCutWhileAGrantIsRevokedNeverLeav
     testing::runAsSuperuser("ALTER DATABASE " + office_->database() + " CONNECTION LIMIT -1");
     heard(*ana_);
     EXPECT_EQ(ana_->verify(kProcedure, "TEZRA", "ana"), 0);
+}
+
+// The same order 20 ms from the server: a notification and the reading
+// it leads to take their time, and nothing is answered from before them.
+TEST_P(PgKeptAnswersTest, AtADistanceARevokeIsTheFirstAnswerOnceHeardOfToo) {
+    const auto colon = anaUri_.rfind(':');
+    const auto slash = anaUri_.find('/', colon);
+    testing::DelayProxy proxy(std::stoi(anaUri_.substr(colon + 1, slash - colon - 1)),
+                              std::chrono::milliseconds(20));
+    ASSERT_NE(proxy.port(), 0);
+    const auto far = deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) +
+                            anaUri_.substr(slash));
+    heard(*far);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);
+    change("DELETE FROM grants");
+    heard(*far);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 0);
+    EXPECT_EQ(rightsInKvor(), Rights{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cache, PgKeptAnswersTest, ::testing::Bool(), testing::keepingName);

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-namespace benchstore {
+namespace koblib::testing {
 
 class DelayProxy {
   public:
@@ -44,4 +44,4 @@ class DelayProxy {
     std::thread acceptor_;
 };
 
-}  // namespace benchstore
+}  // namespace koblib::testing

@@ -11,7 +11,7 @@
 #include <deque>
 #include <string>
 
-namespace benchstore {
+namespace koblib::testing {
 namespace {
 
 sockaddr_in loopback(int port) {
@@ -123,4 +123,4 @@ void DelayProxy::forward(int from, int to) {
     ::shutdown(to, SHUT_WR);
 }
 
-}  // namespace benchstore
+}  // namespace koblib::testing
