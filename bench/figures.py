@@ -276,6 +276,15 @@ def koblib_rows(t, cores):
     t.row("a menu's twelve questions 50 ms from the server", "later opens add < 5 ms",
           "bench_koblib", far)
 
+    def failover():
+        r = t.results("koblib_failover")
+        seconds = r.value("BM_PgFailover", "seconds")
+        return (f"{seconds:.1f} s, the promotion {r.value('BM_PgFailover', 'promotion_s'):.1f} s "
+                f"of it", seconds < 10)
+
+    t.row("from the primary's death to a menu with rights on the standby", "< 10 s",
+          "bench_koblib", failover)
+
     def load():
         r = t.results("koblib_load")
         name = "BM_PgLoad64/desk:1"

@@ -498,6 +498,72 @@ void BM_PgChangeSeen(benchmark::State& state) {
 }
 BENCHMARK(BM_PgChangeSeen)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// pg_ctl of the cluster the variable names, with the action.
+bool controlCluster(const char* variable, const std::string& action) {
+    const char* ctl = std::getenv(variable);
+    return ctl && std::system((std::string(ctl) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// From the primary's death (stopped at once) to the first menu that opens
+// with rights on the promoted standby, the promotion included, as
+// start-server.sh's pair is set up: a synchronous standby, the default
+// timeouts and heartbeat. Once per pair.
+void BM_PgFailover(benchmark::State& state) {
+    const char* pair = std::getenv("KOBLIB_TEST_PG_PAIR_URI");
+    if (!pair || !std::getenv("KOBLIB_TEST_PG_PRIMARY_CTL")) {
+        state.SkipWithError("KOBLIB_TEST_PG_PAIR_URI is not set");
+        return;
+    }
+    std::string uri = pair;
+    const auto slash = uri.find('/', uri.find("://") + 3);
+    const std::string query = uri.substr(uri.find('?'));
+    auto server = koblib::PgSession::open(uri, {});
+    if (!server.ok() ||
+        !server.value()->execute("CREATE DATABASE koblib_failover", "making a database").ok()) {
+        state.SkipWithError("no database for the failover");
+        return;
+    }
+    uri = uri.substr(0, slash) + "/koblib_failover" + query;
+    auto made = koblib::PgStore::create(uri, {});
+    auto filler = koblib::PgSession::open(uri, {});
+    if (!made.ok() || !filler.ok() ||
+        !filler.value()
+             ->execute("INSERT INTO users VALUES ('ana', NULL);"
+                       "INSERT INTO grants VALUES ('user', 'ana', NULL, NULL, NULL, 1, 0, 0, 0)",
+                       "filling")
+             .ok()) {
+        state.SkipWithError("no store for the failover");
+        return;
+    }
+    filler.value().reset();
+    koblib::Settings settings;
+    settings.storePath = uri;
+    koblib::Security desk(settings);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!desk.confirmedChangeCount() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (desk.verify("Tezra:TreeApp", kApplication, "ana") != 1) {
+        state.SkipWithError("no rights before the failover");
+        return;
+    }
+    for (auto _ : state) {
+        const auto died = std::chrono::steady_clock::now();
+        if (!controlCluster("KOBLIB_TEST_PG_PRIMARY_CTL", "stop -m immediate") ||
+            !controlCluster("KOBLIB_TEST_PG_STANDBY_CTL", "promote")) {
+            state.SkipWithError("the pair could not fail over");
+            return;
+        }
+        const auto promoted = std::chrono::steady_clock::now();
+        while (desk.verify("Tezra:TreeApp", kApplication, "ana") != 1 &&
+               std::chrono::steady_clock::now() - died < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto back = std::chrono::steady_clock::now();
+        state.counters["seconds"] = std::chrono::duration<double>(back - died).count();
+        state.counters["promotion_s"] = std::chrono::duration<double>(promoted - died).count();
+    }
+}
+BENCHMARK(BM_PgFailover)->Iterations(1)->Unit(benchmark::kSecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
