@@ -383,8 +383,9 @@ struct FarDesk {
         if (roundTripMs > 0) {
             const auto colon = uri.rfind(':');
             const auto slash = uri.find('/', colon);
-            proxy = std::make_unique<koblib::testing::DelayProxy>(std::stoi(uri.substr(colon + 1, slash - colon - 1)),
-                                                 std::chrono::milliseconds(roundTripMs));
+            proxy = std::make_unique<koblib::testing::DelayProxy>(
+                std::stoi(uri.substr(colon + 1, slash - colon - 1)),
+                std::chrono::milliseconds(roundTripMs));
             uri = uri.substr(0, colon + 1) + std::to_string(proxy->port()) + uri.substr(slash);
         }
         koblib::Settings settings;
@@ -410,8 +411,8 @@ void openMenu(koblib::Security& desk) {
     for (int n = 0; n < 2; ++n)
         benchmark::DoNotOptimize(desk.procedureSecurity(procedure(n), kApplication));
     for (int n = 0; n < 5; ++n)
-        benchmark::DoNotOptimize(desk.controlSecurity(group(u % kGroups), "?Button" + std::to_string(n),
-                                                      own, kApplication, -1));
+        benchmark::DoNotOptimize(desk.controlSecurity(
+            group(u % kGroups), "?Button" + std::to_string(n), own, kApplication, -1));
     for (int n = 0; n < 4; ++n)
         benchmark::DoNotOptimize(desk.verify(procedure(n + 10), kApplication, user(u)));
 }

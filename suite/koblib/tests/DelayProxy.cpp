@@ -98,8 +98,8 @@ void DelayProxy::forward(int from, int to) {
             lock.unlock();
             std::this_thread::sleep_until(chunk.due);
             for (std::size_t at = 0; at < chunk.bytes.size();) {
-                const ssize_t wrote = ::send(to, chunk.bytes.data() + at, chunk.bytes.size() - at,
-                                             MSG_NOSIGNAL);
+                const ssize_t wrote =
+                    ::send(to, chunk.bytes.data() + at, chunk.bytes.size() - at, MSG_NOSIGNAL);
                 if (wrote <= 0) break;
                 at += static_cast<std::size_t>(wrote);
             }
@@ -111,7 +111,8 @@ void DelayProxy::forward(int from, int to) {
         const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
         if (got <= 0) break;
         std::lock_guard lock(mutex);
-        held.push_back({Clock::now() + oneWay_, std::string(buffer, static_cast<std::size_t>(got))});
+        held.push_back(
+            {Clock::now() + oneWay_, std::string(buffer, static_cast<std::size_t>(got))});
         arrived.notify_one();
     }
     {

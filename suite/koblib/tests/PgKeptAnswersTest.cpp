@@ -38,8 +38,8 @@ struct Answers {
 
 std::ostream& operator<<(std::ostream& out, const Answers& a) {
     return out << "verify " << int(a.verify) << " rights " << a.rights.add << a.rights.change
-               << a.rights.remove << a.rights.viewOnly << " secured '" << a.secured
-               << "' control '" << a.control << "' group '" << a.group.value_or("(none)") << "'";
+               << a.rights.remove << a.rights.viewOnly << " secured '" << a.secured << "' control '"
+               << a.control << "' group '" << a.group.value_or("(none)") << "'";
 }
 
 class PgKeptAnswersTest : public ::testing::TestWithParam<bool> {
@@ -52,8 +52,9 @@ class PgKeptAnswersTest : public ::testing::TestWithParam<bool> {
         owner_ = std::move(owner.value());
         change("INSERT INTO user_groups VALUES ('ADM', ''), ('OPS', '')");
         change("INSERT INTO users VALUES ('ana', 'ADM'), ('luis', NULL)");
-        change("INSERT INTO grants VALUES ('user', 'ana', 'TEZRA', $1, 'Tezra:TreeApp', 1, 0, 1, 0)",
-               {nameKey(kProcedure)});
+        change(
+            "INSERT INTO grants VALUES ('user', 'ana', 'TEZRA', $1, 'Tezra:TreeApp', 1, 0, 1, 0)",
+            {nameKey(kProcedure)});
         change("INSERT INTO control_security VALUES ('TEZRA', 'ADM', $1, 'x', $2, 'x', '1D')",
                {nameKey(kProcedure), nameKey("?loc:find")});
         anaUri_ = office_->newDesk("ana");
@@ -110,14 +111,17 @@ TEST_P(PgKeptAnswersTest, EachChangeIsTheFirstAnswerOnceTheDeskHasHeardOfIt) {
         std::vector<PgValue> values;
         Answers expected;
     } cases[] = {
-        {"UPDATE grants SET may_change = 1, may_delete = 0", {},
+        {"UPDATE grants SET may_change = 1, may_delete = 0",
+         {},
          {1, {true, true, false, false}, "0", "1D", "ADM "}},
         {"INSERT INTO procedure_security VALUES ('TEZRA', $1, 'Tezra:TreeApp')",
          {nameKey(kProcedure)},
          {1, {true, true, false, false}, "1", "1D", "ADM "}},
-        {"UPDATE control_security SET setting = 'D '", {},
+        {"UPDATE control_security SET setting = 'D '",
+         {},
          {1, {true, true, false, false}, "1", "D ", "ADM "}},
-        {"UPDATE users SET group_code = 'OPS' WHERE name = 'ana'", {},
+        {"UPDATE users SET group_code = 'OPS' WHERE name = 'ana'",
+         {},
          {1, {true, true, false, false}, "1", "1 ", "OPS "}},
         {"DELETE FROM grants", {}, {0, {}, "1", "1 ", "OPS "}},
     };
@@ -168,8 +172,8 @@ TEST_P(PgKeptAnswersTest, AForgedNotificationChangesNoAnswer) {
 TEST_P(PgKeptAnswersTest, ARoleMappedToAnotherUserMovesTheCounter) {
     heard(*ana_);
     EXPECT_EQ(ana_->verify(kProcedure, "TEZRA", "ana"), 1);
-    const std::string role = anaUri_.substr(anaUri_.find("://") + 3, anaUri_.find('@') -
-                                                                           anaUri_.find("://") - 3);
+    const std::string role =
+        anaUri_.substr(anaUri_.find("://") + 3, anaUri_.find('@') - anaUri_.find("://") - 3);
     ASSERT_TRUE(office_->owned().mapRole(role, "luis").ok());
     heard(*ana_);
     // The server now refuses ana's questions from luis's role.
@@ -190,8 +194,7 @@ TEST_P(PgKeptAnswersTest, TheListeningConnectionCutWhileAGrantIsRevokedNeverLeav
         office_->database() + "'");
     change("DELETE FROM grants");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (keeping() && ana_->confirmedChangeCount() &&
-           std::chrono::steady_clock::now() < deadline)
+    while (keeping() && ana_->confirmedChangeCount() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(ana_->confirmedChangeCount(), std::nullopt);
     EXPECT_EQ(ana_->verify(kProcedure, "TEZRA", "ana"), 0);
@@ -210,8 +213,8 @@ TEST_P(PgKeptAnswersTest, AtADistanceARevokeIsTheFirstAnswerOnceHeardOfToo) {
     testing::DelayProxy proxy(std::stoi(anaUri_.substr(colon + 1, slash - colon - 1)),
                               std::chrono::milliseconds(20));
     ASSERT_NE(proxy.port(), 0);
-    const auto far = deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) +
-                            anaUri_.substr(slash));
+    const auto far =
+        deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) + anaUri_.substr(slash));
     heard(*far);
     EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);
     EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);

@@ -12,11 +12,11 @@
 //
 // Not thread-safe: Security holds its mutex around every use.
 
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 
 #include "StoreBackend.h"
 #include "StoreRows.h"

@@ -421,12 +421,12 @@ Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
                                                          {"application", application},
                                                          {"secured", *changes.secured}}));
                 for (const auto& change : changes.controls)
-                    allIn = allIn &&
-                            in(rt::tryJournal("KOB045", {{"procedure", procedure},
-                                                         {"application", application},
-                                                         {"group", change.group},
-                                                         {"control", change.control},
-                                                         {"setting", settingWord(change.setting)}}));
+                    allIn = allIn && in(rt::tryJournal("KOB045",
+                                                       {{"procedure", procedure},
+                                                        {"application", application},
+                                                        {"group", change.group},
+                                                        {"control", change.control},
+                                                        {"setting", settingWord(change.setting)}}));
                 if (!allIn) return notJournalled();
                 return DefinitionSave::Saved;
             });

@@ -80,9 +80,9 @@ Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
     const char* keywords[] = {
         "dbname",           "connect_timeout",  "options",    "client_encoding",
         "application_name", "tcp_user_timeout", "keepalives", nullptr};
-    const char* values[] = {uri.c_str(), connect.c_str(), options.c_str(),
-                            "UTF8",      name,            tcpTimeout.c_str(),
-                            "1",         nullptr};
+    const char* values[] = {
+        uri.c_str(), connect.c_str(), options.c_str(), "UTF8", name, tcpTimeout.c_str(),
+        "1",         nullptr};
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection)
         return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory",
