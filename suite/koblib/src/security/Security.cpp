@@ -305,7 +305,6 @@ void Security::record(std::string_view procedure, std::string_view module,
             return store.recordProcedure(procedure, module, application, underscoreName);
         });
         recorded = done.ok();
-        kept_.clear();
         if (!done.ok() && done.failure().kind == FailureKind::Refused)
             refused = rt::fromUtf8(done.failure().reason);
     }

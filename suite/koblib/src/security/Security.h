@@ -18,8 +18,9 @@
 // the store's watch confirms that nothing changed since it was read, and a
 // kept O_VERIFI sets KVOR's rights as the server's answer did. While
 // nothing is confirmed every call asks the server, and fails closed as ever.
-// A change made through these calls or the windows drops what is kept, so
-// that the process's own change is its next answer.
+// A change made through the windows drops what is kept, so that the
+// process's own change is its next answer; recording a procedure changes
+// no answer that is kept.
 // A file store is asked every time.
 //
 // Every call writes one journal line with the exported name, the arguments
