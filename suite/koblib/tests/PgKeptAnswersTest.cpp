@@ -94,7 +94,7 @@ class PgKeptAnswersTest : public ::testing::TestWithParam<bool> {
     // Asked twice: the second time from what was kept, when anything is.
     Answers askedTwice(Security& desk) {
         const Answers first = asked(desk);
-        const Answers again = asked(desk);
+        Answers again = asked(desk);
         EXPECT_EQ(again, first) << "a kept answer differs from the server's";
         return again;
     }
