@@ -97,6 +97,7 @@ void DelayProxy::forward(int from, int to) {
             held.pop_front();
             lock.unlock();
             std::this_thread::sleep_until(chunk.due);
+            while (held_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (std::size_t at = 0; at < chunk.bytes.size();) {
                 const ssize_t wrote =
                     ::send(to, chunk.bytes.data() + at, chunk.bytes.size() - at, MSG_NOSIGNAL);

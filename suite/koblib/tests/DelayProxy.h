@@ -26,6 +26,9 @@ class DelayProxy {
     DelayProxy& operator=(const DelayProxy&) = delete;
 
     int port() const { return port_; }
+    // While held, nothing passes either way and nothing is closed: the link
+    // is half-open, as when a cable is pulled.
+    void hold(bool held) { held_ = held; }
 
   private:
     void accept();
@@ -38,6 +41,7 @@ class DelayProxy {
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_ = false;
+    std::atomic<bool> held_ = false;
     std::mutex mutex_;
     std::vector<int> sockets_;
     std::vector<std::thread> threads_;

@@ -224,6 +224,32 @@ TEST_P(PgKeptAnswersTest, AtADistanceARevokeIsTheFirstAnswerOnceHeardOfToo) {
     EXPECT_EQ(rightsInKvor(), Rights{});
 }
 
+// The link goes half-open: nothing is closed, nothing passes. What was
+// kept stops counting once its confirmation is older than the heartbeat
+// allows, and the question then asked is refused when it is not answered.
+TEST_P(PgKeptAnswersTest, AHalfOpenLinkRefusesRightsOnceNothingIsConfirmed) {
+    const auto colon = anaUri_.rfind(':');
+    const auto slash = anaUri_.find('/', colon);
+    testing::DelayProxy proxy(std::stoi(anaUri_.substr(colon + 1, slash - colon - 1)),
+                              std::chrono::milliseconds(0));
+    ASSERT_NE(proxy.port(), 0);
+    const auto far = deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) +
+                            anaUri_.substr(slash));
+    heard(*far);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);
+    proxy.hold(true);
+    change("DELETE FROM grants");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (far->confirmedChangeCount() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(far->confirmedChangeCount(), std::nullopt);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 0);
+    EXPECT_EQ(rightsInKvor(), Rights{});
+    proxy.hold(false);
+    heard(*far);
+    EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cache, PgKeptAnswersTest, ::testing::Bool(), testing::keepingName);
 
 }  // namespace
