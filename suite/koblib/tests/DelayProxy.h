@@ -12,10 +12,21 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace koblib::testing {
+
+// A single-host URI's port, and the URI with another port.
+inline int portOf(const std::string& uri) {
+    const auto colon = uri.rfind(':');
+    return std::stoi(uri.substr(colon + 1, uri.find('/', colon) - colon - 1));
+}
+inline std::string withPort(const std::string& uri, int port) {
+    const auto colon = uri.rfind(':');
+    return uri.substr(0, colon + 1) + std::to_string(port) + uri.substr(uri.find('/', colon));
+}
 
 class DelayProxy {
   public:
