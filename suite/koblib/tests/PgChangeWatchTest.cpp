@@ -18,9 +18,10 @@ namespace {
 // Waits for the watch to confirm something, or nothing; false at the deadline.
 bool waitFor(const ChangeWatch& watch, bool confirming) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (watch.confirmed().has_value() != confirming)
+    while (watch.confirmed().has_value() != confirming) {
         if (std::chrono::steady_clock::now() > deadline) return false;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return true;
 }
 

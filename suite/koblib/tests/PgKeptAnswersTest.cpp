@@ -233,8 +233,8 @@ TEST_P(PgKeptAnswersTest, AHalfOpenLinkRefusesRightsOnceNothingIsConfirmed) {
     testing::DelayProxy proxy(std::stoi(anaUri_.substr(colon + 1, slash - colon - 1)),
                               std::chrono::milliseconds(0));
     ASSERT_NE(proxy.port(), 0);
-    const auto far = deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) +
-                            anaUri_.substr(slash));
+    const auto far =
+        deskAt(anaUri_.substr(0, colon + 1) + std::to_string(proxy.port()) + anaUri_.substr(slash));
     heard(*far);
     EXPECT_EQ(far->verify(kProcedure, "TEZRA", "ana"), 1);
     proxy.hold(true);
