@@ -311,6 +311,19 @@ def koblib_rows(t, cores):
     t.row("opening the menu on a new thread, warm pool (PostgreSQL vs SQLite)",
           "adds < 2 ms", "bench_menu_open", menu_open)
 
+    def menu_far():
+        r = t.results("menu_open")
+        name = "BM_OpenMenuAtDistance/kept:{}/rtt_ms:{}"
+        near = r.value(name.format(1, 0), "p50_us")
+        far = r.value(name.format(1, 50), "p50_us")
+        first = r.value(name.format(1, 50), "first_ms")
+        asked = r.value(name.format(0, 50), "p50_us")
+        return (f"kept: later opens {us(far)}, +{us(far - near)} over loopback; first "
+                f"{first:.0f} ms; asked every time {asked / 1000:.0f} ms", far - near < 5000)
+
+    t.row("opening the menu 50 ms from the server", "later opens add < 5 ms",
+          "bench_menu_open", menu_far)
+
 
 QT_CASES = (
     ("FirstOpen", "ms", "opening the menu, first in the process, vs a bare Qt program",
