@@ -17,6 +17,12 @@
 // - the office's load on that server: 8 processes of 8 threads each asking
 //   O_VERIFI's query at once for KOBLIB_BENCH_LOAD_SECONDS (30 by default),
 //   with errors, wrong answers, calls and the 99th percentile as counters.
+// - kept answers at a desk (Security with KOBLIB's cache on, and off beside
+//   it): O_VERIFI and LEERSCC, a menu's twelve questions on loopback and
+//   50 ms away through a delaying proxy (the first time as a counter), and
+//   the time from a commit to another desk's first answer that shows it.
+// - once per pair of servers (start-server.sh's primary and standby): from
+//   the primary's death to the first O_VERIFI with rights on the standby.
 // Each server figure twice in one run: desk:0 as the role that owns the
 // store (its queries on the tables), desk:1 as desks' roles, each mapped to
 // one suite user, through the desks' functions.

@@ -17,6 +17,9 @@
 // disabled control are so. The median and the 99th percentile of single
 // opens are counters (p50_us, p99_us).
 //
+// Beside them, one user's menu 50 ms from the server through a delaying
+// proxy, with KOBLIB keeping answers and asking every time.
+//
 // The server side needs KOBLIB_TEST_PG_URI, as under
 // suite/koblib/tests/pg/start-server.sh, and is skipped, saying so, without.
 
