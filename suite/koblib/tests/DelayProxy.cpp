@@ -98,6 +98,8 @@ void DelayProxy::forward(int from, int to) {
             lock.unlock();
             std::this_thread::sleep_until(chunk.due);
             while (held_ && !stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Cut while held: what was held is lost, as on a link that died.
+            if (held_) break;
             for (std::size_t at = 0; at < chunk.bytes.size();) {
                 const ssize_t wrote =
                     ::send(to, chunk.bytes.data() + at, chunk.bytes.size() - at, MSG_NOSIGNAL);
