@@ -1,7 +1,6 @@
 #include "QtTextFit.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QStyle>
@@ -12,16 +11,9 @@
 namespace rt {
 namespace {
 
-// Narrow enough for the layouts' labels at the stand-ins' sizes.
-const QString& narrowFace() {
-    static const QString face = QStringLiteral("Liberation Sans Narrow");
-    return face;
-}
-
-bool hasNarrowFace() {
-    static const bool has = QFontDatabase::families().contains(narrowFace(), Qt::CaseInsensitive);
-    return has;
-}
+// The narrowest a text is drawn: Qt's condensed width, three quarters of the
+// face's. Narrower letters stop reading as the same face.
+constexpr int kNarrowest = QFont::Condensed;
 
 int textWidth(const QFont& font, const QString& text) {
     QString plain = text;
@@ -53,13 +45,17 @@ void fitText(QAbstractButton& control, const QFont& face, int windowWidth) {
     const int room = textRoom(control, windowWidth);
     QFont font = face;
     if (!text.isEmpty() && textWidth(font, text) > room) {
-        if (hasNarrowFace()) font.setFamilies({narrowFace()});
-        // Widths grow with the size: one try at the size that should fit,
-        // none below the floor (each size is a font of its own to load). A
-        // text that no size fits is cut at its full size.
-        const int wide = textWidth(font, text);
-        const qreal fitting = std::floor(font.pointSizeF() * room / wide * 2) / 2;
-        if (wide > room && fitting >= face.pointSizeF() * 3 / 4) {
+        // The window's own face drawn narrower: the same face file scaled
+        // across, where another face is one more file to find and load on
+        // the first window. One stretch for every text that needs it, so
+        // that they share one font, and they read alike.
+        font.setStretch(kNarrowest);
+        // Then one try at the size that should fit, none below the floor
+        // (each size is a font of its own to load). A text that no size
+        // fits is cut at its full size.
+        const int narrow = textWidth(font, text);
+        const qreal fitting = std::floor(font.pointSizeF() * room / narrow * 2) / 2;
+        if (narrow > room && fitting >= face.pointSizeF() * 3 / 4) {
             QFont smaller = font;
             smaller.setPointSizeF(fitting);
             if (textWidth(smaller, text) <= room) font = smaller;

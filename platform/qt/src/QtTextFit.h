@@ -2,10 +2,10 @@
 
 // Fits a button's or a check box's text to the room its control leaves it.
 // The dialog units stay those of the window's face, so a control keeps its
-// size; a text that does not fit is drawn in a narrower face of the same
-// size, and then smaller, down to three quarters of it. What still does not
-// fit (a check box that runs past the window's edge) shows as much as fits,
-// and its tip keeps the whole text. GUI thread only.
+// size; a text that does not fit is drawn in the same face stretched
+// narrower, and then smaller, down to three quarters of its size. What still
+// does not fit (a check box that runs past the window's edge) shows as much
+// as fits, and its tip keeps the whole text. GUI thread only.
 
 #include <QAbstractButton>
 
