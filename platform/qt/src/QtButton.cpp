@@ -29,9 +29,9 @@ void QtButton::paintEvent(QPaintEvent* event) {
     if (!icon().isNull()) {
         const QSize size = iconSize();
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-        p.drawPixmap(textRect.left(), (height() - size.height()) / 2,
-                     icon().pixmap(size, devicePixelRatioF(), mode,
-                                   isChecked() ? QIcon::On : QIcon::Off));
+        p.drawPixmap(
+            textRect.left(), (height() - size.height()) / 2,
+            icon().pixmap(size, devicePixelRatioF(), mode, isChecked() ? QIcon::On : QIcon::Off));
         textRect.setLeft(textRect.left() + size.width() + gap);
         flags |= Qt::AlignLeft;
     } else {

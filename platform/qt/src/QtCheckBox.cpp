@@ -38,8 +38,8 @@ void QtCheckBox::paintEvent(QPaintEvent* event) {
     const int mnemonic = style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this)
                              ? Qt::TextShowMnemonic
                              : Qt::TextHideMnemonic;
-    drawScaledText(p, *this, room, Qt::AlignLeft | Qt::AlignVCenter | mnemonic, text,
-                   opt.palette, QPalette::WindowText, textScale());
+    drawScaledText(p, *this, room, Qt::AlignLeft | Qt::AlignVCenter | mnemonic, text, opt.palette,
+                   QPalette::WindowText, textScale());
 }
 
 }  // namespace rt
