@@ -253,6 +253,51 @@ def koblib_rows(t, cores):
     t.row("`O_VERIFI` / `LEERSCC` query (PostgreSQL, loopback, warm pool)",
           "median < 150 µs, p99 < 1 ms", "bench_koblib", server)
 
+    def kept():
+        r = t.results("koblib")
+        calls = [r.value(f"BM_PgDeskCall/kept:1/leerscc:{c}", "p50_us") for c in (0, 1)]
+        asked = [r.value(f"BM_PgDeskCall/kept:0/leerscc:{c}", "p50_us") for c in (0, 1)]
+        sqlite = r.value("BM_Verify/asking:0")
+        return (f"kept {us(calls[0])} / {us(calls[1])} median; asked {us(asked[0])} / "
+                f"{us(asked[1])}; file store's O_VERIFI {us(sqlite)}",
+                max(calls) < 5 and max(calls) < sqlite)
+
+    t.row("`O_VERIFI` / `LEERSCC` kept at a desk (PostgreSQL)",
+          "median < 5 µs, under the file store's", "bench_koblib", kept)
+
+    def seen():
+        r = t.results("koblib")
+        p99 = r.value("BM_PgChangeSeen", "p99_ms")
+        return (f"p50 {r.value('BM_PgChangeSeen', 'p50_ms'):.1f} ms, p99 {p99:.1f} ms; "
+                f"heartbeat {r.value('BM_PgChangeSeen', 'heartbeat_ms'):.0f} ms",
+                p99 < 100)
+
+    t.row("a commit seen by another desk's kept answers (loopback)", "p99 < 100 ms",
+          "bench_koblib", seen)
+
+    def far():
+        r = t.results("koblib")
+        name = "BM_PgMenuOpenAtDistance/kept:{}/rtt_ms:{}"
+        near = r.value(name.format(1, 0), "p50_us")
+        later = r.value(name.format(1, 50), "p50_us")
+        first = r.value(name.format(1, 50), "first_ms")
+        asked = r.value(name.format(0, 50), "p50_us")
+        return (f"later opens +{us(later - near)} over loopback; first {first:.0f} ms; "
+                f"asked every time {asked / 1000:.0f} ms",
+                later - near < 5000)
+
+    t.row("a menu's twelve questions 50 ms from the server", "later opens add < 5 ms",
+          "bench_koblib", far)
+
+    def failover():
+        r = t.results("koblib_failover")
+        seconds = r.value("BM_PgFailover", "seconds")
+        return (f"{seconds:.1f} s, the promotion {r.value('BM_PgFailover', 'promotion_s'):.1f} s "
+                f"of it", seconds < 10)
+
+    t.row("from the primary's death to a menu with rights on the standby", "< 10 s",
+          "bench_koblib", failover)
+
     def load():
         r = t.results("koblib_load")
         name = "BM_PgLoad64/desk:1"
@@ -278,6 +323,19 @@ def koblib_rows(t, cores):
 
     t.row("opening the menu on a new thread, warm pool (PostgreSQL vs SQLite)",
           "adds < 2 ms", "bench_menu_open", menu_open)
+
+    def menu_far():
+        r = t.results("menu_open")
+        name = "BM_OpenMenuAtDistance/kept:{}/rtt_ms:{}"
+        near = r.value(name.format(1, 0), "p50_us")
+        far = r.value(name.format(1, 50), "p50_us")
+        first = r.value(name.format(1, 50), "first_ms")
+        asked = r.value(name.format(0, 50), "p50_us")
+        return (f"kept: later opens {us(far)}, +{us(far - near)} over loopback; first "
+                f"{first:.0f} ms; asked every time {asked / 1000:.0f} ms", far - near < 5000)
+
+    t.row("opening the menu 50 ms from the server", "later opens add < 5 ms",
+          "bench_menu_open", menu_far)
 
 
 QT_CASES = (

@@ -86,10 +86,13 @@ if ! "${server[@]}" true >"$results/server.log" 2>&1; then
   server=()
   failed=1
 fi
-run koblib "${server[@]}" "$bin/bench_koblib" --benchmark_filter=-PgLoad64 \
+run koblib "${server[@]}" "$bin/bench_koblib" --benchmark_filter=-PgLoad64\|PgFailover \
   "${aggregates[@]}" "$(out koblib)" $json
 run koblib_load "${server[@]}" "$bin/bench_koblib" --benchmark_filter=PgLoad64 \
   "$(out koblib_load)" $json
+# Once per pair of servers: the standby promoted cannot be promoted again.
+run koblib_failover "${server[@]}" "$bin/bench_koblib" --benchmark_filter=PgFailover \
+  "$(out koblib_failover)" $json
 run menu_open "${server[@]}" "$bin/bench_menu_open" "${aggregates[@]}" "$(out menu_open)" $json
 
 platforms=offscreen

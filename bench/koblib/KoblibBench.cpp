@@ -17,6 +17,12 @@
 // - the office's load on that server: 8 processes of 8 threads each asking
 //   O_VERIFI's query at once for KOBLIB_BENCH_LOAD_SECONDS (30 by default),
 //   with errors, wrong answers, calls and the 99th percentile as counters.
+// - kept answers at a desk (Security with KOBLIB's cache on, and off beside
+//   it): O_VERIFI and LEERSCC, a menu's twelve questions on loopback and
+//   50 ms away through a delaying proxy (the first time as a counter), and
+//   the time from a commit to another desk's first answer that shows it.
+// - once per pair of servers (start-server.sh's primary and standby): from
+//   the primary's death to the first O_VERIFI with rights on the standby.
 // Each server figure twice in one run: desk:0 as the role that owns the
 // store (its queries on the tables), desk:1 as desks' roles, each mapped to
 // one suite user, through the desks' functions.
@@ -38,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "DelayProxy.h"
 #include "LargePgStore.h"
 #include "LargeStore.h"
 #include "PgStore.h"
@@ -372,6 +379,197 @@ void BM_PgLoad64(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PgLoad64)->ArgName("desk")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A desk's answers behind the exported calls, kept or asked every time,
+// on loopback or through a proxy that adds a round trip; null without a server.
+struct FarDesk {
+    FarDesk(bool keep, int roundTripMs) {
+        if (largePg().copy.uri().empty()) return;
+        std::string uri = largePg().copy.deskUri(user(kDeskUser));
+        if (roundTripMs > 0) {
+            const auto colon = uri.rfind(':');
+            const auto slash = uri.find('/', colon);
+            proxy = std::make_unique<koblib::testing::DelayProxy>(
+                std::stoi(uri.substr(colon + 1, slash - colon - 1)),
+                std::chrono::milliseconds(roundTripMs));
+            uri = uri.substr(0, colon + 1) + std::to_string(proxy->port()) + uri.substr(slash);
+        }
+        koblib::Settings settings;
+        settings.storePath = uri;
+        settings.keepAnswers = keep ? 1 : 0;
+        security = std::make_unique<koblib::Security>(settings);
+        // Answers are kept once the watch has confirmed the counter.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (keep && !security->confirmedChangeCount() &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    static constexpr int kDeskUser = 4711;
+    std::unique_ptr<koblib::testing::DelayProxy> proxy;
+    std::unique_ptr<koblib::Security> security;
+};
+
+// The twelve questions a menu's opening asks for its user.
+void openMenu(koblib::Security& desk) {
+    const int u = FarDesk::kDeskUser;
+    const std::string own = procedure((u * 13) % kProcedures);
+    benchmark::DoNotOptimize(desk.verify(own, kApplication, user(u)));
+    for (int n = 0; n < 2; ++n)
+        benchmark::DoNotOptimize(desk.procedureSecurity(procedure(n), kApplication));
+    for (int n = 0; n < 5; ++n)
+        benchmark::DoNotOptimize(desk.controlSecurity(
+            group(u % kGroups), "?Button" + std::to_string(n), own, kApplication, -1));
+    for (int n = 0; n < 4; ++n)
+        benchmark::DoNotOptimize(desk.verify(procedure(n + 10), kApplication, user(u)));
+}
+
+// O_VERIFI and LEERSCC at a desk, kept or asked, on loopback.
+void BM_PgDeskCall(benchmark::State& state) {
+    const bool keep = state.range(0) == 1;
+    const bool control = state.range(1) == 1;
+    FarDesk desk(keep, 0);
+    if (!desk.security) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const int u = FarDesk::kDeskUser;
+    const std::string own = procedure((u * 13) % kProcedures);
+    const auto call = [&](int) {
+        if (control)
+            benchmark::DoNotOptimize(desk.security->controlSecurity(
+                group(u % kGroups), "?Button4", procedure((u % kGroups + 4) % kProcedures),
+                kApplication, -1));
+        else if (desk.security->verify(own, kApplication, user(u)) != 1)
+            state.SkipWithError("a wrong answer");
+    };
+    call(0);
+    timeEach(state, call);
+}
+BENCHMARK(BM_PgDeskCall)->ArgNames({"kept", "leerscc"})->ArgsProduct({{1, 0}, {0, 1}});
+
+// A menu's opening at a desk `rtt_ms` from its server: the first opening
+// as a counter, the later ones timed.
+void BM_PgMenuOpenAtDistance(benchmark::State& state) {
+    const bool keep = state.range(0) == 1;
+    FarDesk desk(keep, static_cast<int>(state.range(1)));
+    if (!desk.security) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    openMenu(*desk.security);
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    timeEach(state, [&](int) { openMenu(*desk.security); });
+}
+BENCHMARK(BM_PgMenuOpenAtDistance)
+    ->ArgNames({"kept", "rtt_ms"})
+    ->ArgsProduct({{1, 0}, {0, 50}})
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// From the commit of a change to the first answer of a desk that shows it,
+// the grant given and taken in turn; the heartbeat bounds it when a
+// notification is lost.
+void BM_PgChangeSeen(benchmark::State& state) {
+    FarDesk desk(true, 0);
+    if (!desk.security) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+        return;
+    }
+    const int u = FarDesk::kDeskUser;
+    const std::string asked = "Modulo:Visto";
+    const koblib::GrantScope scope{koblib::Grantee::user(user(u)), std::string(kApplication),
+                                   asked};
+    bool granted = desk.security->verify(asked, kApplication, user(u)) == 1;
+    std::vector<double> millis;
+    for (auto _ : state) {
+        const auto changed = granted ? largePgStore()->revoke(scope)
+                                     : largePgStore()->grant(scope, {true, false, false, false});
+        const auto committed = std::chrono::steady_clock::now();
+        if (!changed.ok()) {
+            state.SkipWithError(changed.failure().reason.c_str());
+            return;
+        }
+        granted = !granted;
+        while ((desk.security->verify(asked, kApplication, user(u)) == 1) != granted) {
+        }
+        millis.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - committed)
+                .count());
+    }
+    std::sort(millis.begin(), millis.end());
+    state.counters["p50_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[millis.size() * 99 / 100];
+    state.counters["heartbeat_ms"] = koblib::kDefaultHeartbeatMs;
+}
+BENCHMARK(BM_PgChangeSeen)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// pg_ctl of the cluster the variable names, with the action.
+bool controlCluster(const char* variable, const std::string& action) {
+    const char* ctl = std::getenv(variable);
+    return ctl && std::system((std::string(ctl) + " " + action + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// From the primary's death (stopped at once) to the first menu that opens
+// with rights on the promoted standby, the promotion included, as
+// start-server.sh's pair is set up: a synchronous standby, the default
+// timeouts and heartbeat. Once per pair.
+void BM_PgFailover(benchmark::State& state) {
+    const char* pair = std::getenv("KOBLIB_TEST_PG_PAIR_URI");
+    if (!pair || !std::getenv("KOBLIB_TEST_PG_PRIMARY_CTL")) {
+        state.SkipWithError("KOBLIB_TEST_PG_PAIR_URI is not set");
+        return;
+    }
+    std::string uri = pair;
+    const auto slash = uri.find('/', uri.find("://") + 3);
+    const std::string query = uri.substr(uri.find('?'));
+    auto server = koblib::PgSession::open(uri, {});
+    if (!server.ok() ||
+        !server.value()->execute("CREATE DATABASE koblib_failover", "making a database").ok()) {
+        state.SkipWithError("no database for the failover");
+        return;
+    }
+    uri = uri.substr(0, slash) + "/koblib_failover" + query;
+    auto made = koblib::PgStore::create(uri, {});
+    auto filler = koblib::PgSession::open(uri, {});
+    if (!made.ok() || !filler.ok() ||
+        !filler.value()
+             ->execute("INSERT INTO users VALUES ('ana', NULL);"
+                       "INSERT INTO grants VALUES ('user', 'ana', NULL, NULL, NULL, 1, 0, 0, 0)",
+                       "filling")
+             .ok()) {
+        state.SkipWithError("no store for the failover");
+        return;
+    }
+    filler.value().reset();
+    koblib::Settings settings;
+    settings.storePath = uri;
+    koblib::Security desk(settings);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!desk.confirmedChangeCount() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (desk.verify("Tezra:TreeApp", kApplication, "ana") != 1) {
+        state.SkipWithError("no rights before the failover");
+        return;
+    }
+    for (auto _ : state) {
+        const auto died = std::chrono::steady_clock::now();
+        if (!controlCluster("KOBLIB_TEST_PG_PRIMARY_CTL", "stop -m immediate") ||
+            !controlCluster("KOBLIB_TEST_PG_STANDBY_CTL", "promote")) {
+            state.SkipWithError("the pair could not fail over");
+            return;
+        }
+        const auto promoted = std::chrono::steady_clock::now();
+        while (desk.verify("Tezra:TreeApp", kApplication, "ana") != 1 &&
+               std::chrono::steady_clock::now() - died < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto back = std::chrono::steady_clock::now();
+        state.counters["seconds"] = std::chrono::duration<double>(back - died).count();
+        state.counters["promotion_s"] = std::chrono::duration<double>(promoted - died).count();
+    }
+}
+BENCHMARK(BM_PgFailover)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

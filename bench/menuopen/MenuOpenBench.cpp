@@ -17,6 +17,9 @@
 // disabled control are so. The median and the 99th percentile of single
 // opens are counters (p50_us, p99_us).
 //
+// Beside them, one user's menu 50 ms from the server through a delaying
+// proxy, with KOBLIB keeping answers and asking every time.
+//
 // The server side needs KOBLIB_TEST_PG_URI, as under
 // suite/koblib/tests/pg/start-server.sh, and is skipped, saying so, without.
 
@@ -32,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "DelayProxy.h"
 #include "LargePgStore.h"
 #include "LargeStore.h"
 #include "classlib/ErrorClass.h"
@@ -98,7 +102,8 @@ Stores& stores() {
 }
 
 std::filesystem::path libraryFolder() {
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib";
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "lib" /
+           "tezra";
 }
 
 // libtezra.so loaded by path with KOBLIB on `store`, initialised as a host
@@ -248,6 +253,53 @@ BENCHMARK(BM_OpenMenu)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(400);
+
+// The menu of one user opened at a desk `rtt_ms` from the server (through
+// a delaying proxy on loopback), with KOBLIB keeping answers or asking every
+// time: the first open as a counter, later ones timed.
+void BM_OpenMenuAtDistance(benchmark::State& state) {
+    auto& s = stores();
+    if (s.server.uri().empty()) {
+        state.SkipWithError("KOBLIB_TEST_PG_URI is not set: no server to open the menu on");
+        return;
+    }
+    const bool kept = state.range(0) == 1;
+    const auto roundTrip = std::chrono::milliseconds(state.range(1));
+    koblib::testing::DelayProxy proxy(koblib::testing::portOf(s.server.uri()), roundTrip);
+    setenv("KOBLIB_CACHE", kept ? "1" : "0", 1);
+    rt::HeadlessBackend backend;
+    rt::setBackend(&backend);
+    {
+        LoadedMenu menu(koblib::testing::withPort(s.server.uri(), proxy.port()));
+        menu.setUser(user(0));
+        const Open first = openOnce(backend, menu);
+        state.counters["first_ms"] = first.micros / 1000;
+        if (!first.wrong.empty()) {
+            state.SkipWithError(first.wrong.c_str());
+        } else {
+            std::vector<double> micros;
+            for (auto _ : state) {
+                const Open open = openOnce(backend, menu);
+                if (!open.wrong.empty()) {
+                    state.SkipWithError(open.wrong.c_str());
+                    break;
+                }
+                state.SetIterationTime(open.micros / 1e6);
+                micros.push_back(open.micros);
+            }
+            std::sort(micros.begin(), micros.end());
+            if (!micros.empty()) state.counters["p50_us"] = micros[micros.size() / 2];
+        }
+    }
+    rt::setBackend(nullptr);
+    unsetenv("KOBLIB_CACHE");
+}
+BENCHMARK(BM_OpenMenuAtDistance)
+    ->ArgNames({"kept", "rtt_ms"})
+    ->ArgsProduct({{1, 0}, {0, 50}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 }  // namespace
 

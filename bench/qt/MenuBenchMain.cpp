@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     const QDir bin(QCoreApplication::applicationDirPath());
     const auto counts = SpeedBenchmarks::countsFrom(argc, argv);
-    MenuSide side(app, bin.filePath(QStringLiteral("../lib/libtezra.so")),
+    MenuSide side(app, bin.filePath(QStringLiteral("../lib/tezra/libtezra.so")),
                   bin.filePath(QStringLiteral("../share/tezra/images")), data);
     return SpeedBenchmarks(app, side, counts).run(argc, argv);
 }

@@ -120,8 +120,8 @@ bool HostApp::start() {
     // what an earlier host of this process handed over.
     rt::handOver("KOBLIB_STORE", settings_.value(Setting::Store));
     if (auto help = settings_.value(Setting::HelpDir)) setenv("ZUR_HELP_DIR", help->c_str(), 1);
-    const std::string library =
-        settings_.valueOr(Setting::Library, programFolder_ + "/../lib/" TEZRA_LIBRARY_NAME);
+    const std::string library = settings_.valueOr(
+        Setting::Library, programFolder_ + "/../" TEZRA_LIBRARY_FOLDER "/" TEZRA_LIBRARY_NAME);
     if (!suite_.open(library)) return fail(suite_.error());
     if (!setGlobals()) return false;
     errors_.Init(status_);

@@ -61,8 +61,9 @@ constexpr std::array kDefinitions{
                "save a PNG once the menu is open and idle, then shut down; without a "
                "display it runs offscreen"},
     Definition{Setting::Library, "--library", "library", Form::Value, "PATH",
-               "the libtezra.so to load (default: ../lib/ beside the program)"},
+               "the libtezra.so to load (default: ../lib/tezra/ beside the program)"},
     Definition{Setting::Help, "--help", "", Form::Switch, "", "show this text"},
+    Definition{Setting::Version, "--version", "", Form::Switch, "", "show the version"},
 };
 
 const Definition* definitionOf(std::string_view flag) {
@@ -127,6 +128,7 @@ Settings::Outcome Settings::parse(std::span<const std::string> arguments,
     readEnvironment();
     if (const Outcome o = readFlags(arguments); o != Outcome::Run) return o;
     if (given(Setting::Help)) return Outcome::ShowHelp;
+    if (given(Setting::Version)) return Outcome::ShowVersion;
 
     const bool named = flags_.contains(Setting::Config);
     config_ = named ? flags_[Setting::Config] : defaultConfig;

@@ -32,11 +32,12 @@ enum class Setting : std::uint8_t {
     Screenshot,
     NoMenu,
     Help,
+    Version,
 };
 
 class Settings {
   public:
-    enum class Outcome : std::uint8_t { Run, ShowHelp, BadFlag, BadConfig };
+    enum class Outcome : std::uint8_t { Run, ShowHelp, ShowVersion, BadFlag, BadConfig };
 
     // Reads the flags, then the INI file that --config names (or
     // `defaultConfig` when it does not) into `ini`, whose [host] values fill

@@ -38,6 +38,9 @@ int main(int argc, char** argv) {
         case Settings::Outcome::ShowHelp:
             std::cout << Settings::usage();
             return 0;
+        case Settings::Outcome::ShowVersion:
+            std::cout << "tezra-host " TEZRA_VERSION "\n";
+            return 0;
         case Settings::Outcome::BadFlag:
             std::cerr << "tezra-host: " << settings.error() << " (see tezra-host --help)\n";
             return 2;

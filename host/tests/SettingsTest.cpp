@@ -175,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFlagCase{"SwitchWithValue", {"--no-menu=1"}, "--no-menu takes no value"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST_F(SettingsTest, HelpIsAnsweredBeforeTheFileIsRead) {
+TEST_F(SettingsTest, HelpAndVersionAreAnsweredBeforeTheFileIsRead) {
     file("host.ini", "[host]\nnot a line\n");
     EXPECT_EQ(parse({"--user", "ana", "--help"}), Settings::Outcome::ShowHelp);
+    EXPECT_TRUE(settings.problems().empty());
+    EXPECT_EQ(parse({"--version", "--user", "ana"}), Settings::Outcome::ShowVersion);
     EXPECT_TRUE(settings.problems().empty());
 }
 

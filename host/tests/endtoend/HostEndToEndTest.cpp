@@ -348,7 +348,7 @@ TEST_F(HostEndToEnd, MissingImagesAreWarnedOfAndTheMenuStillOpens) {
     const fs::path copy = path("bin") / "tezra-host";
     fs::copy_file(TEZRA_HOST_PROGRAM, copy);
     const fs::path library =
-        fs::path(TEZRA_HOST_PROGRAM).parent_path() / ".." / "lib" / "libtezra.so";
+        fs::path(TEZRA_HOST_PROGRAM).parent_path() / ".." / "lib" / "tezra" / "libtezra.so";
     const fs::path picture = path("menu.png");
     const Outcome o = runProgram(copy.string(),
                                  {"--library", library.string(), "--screenshot", picture.string()});

@@ -8,6 +8,7 @@
 #include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 #include <algorithm>
 #include <condition_variable>
@@ -99,17 +100,18 @@ QtBackend::QtBackend()
     installAccessibleRoles();
     // Qt's own texts (an entry's edit menu, the names a screen reader gives
     // scroll bars) speak the suite's language; the layouts' texts are given
-    // whole and nothing translates them.
+    // whole and nothing translates them. Read now, put to use once the first
+    // window has painted (see useQtTexts).
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    if (qtTexts_->load(QStringLiteral("qtbase_es"), folder))
-        QCoreApplication::installTranslator(qtTexts_.get());
-    else
+    if (!qtTexts_->load(QStringLiteral("qtbase_es"), folder)) {
         warn(QStringLiteral("Qt's Spanish texts (qtbase_es.qm in %1)").arg(folder));
+        qtTexts_.reset();
+    }
 }
 
 QtBackend::~QtBackend() {
     qApp->removeEventFilter(this);
-    QCoreApplication::removeTranslator(qtTexts_.get());
+    if (qtTextsInUse_) QCoreApplication::removeTranslator(qtTexts_.get());
     // Boxes go before their windows, each answering "not shown" if still up.
     for (const QPointer<QWidget>& box : boxes_) delete box.data();
     windows_.clear();
@@ -262,6 +264,7 @@ std::optional<Button> QtBackend::messageBox(const MessageBoxRequest& request) {
 void QtBackend::openBox(const MessageBoxRequest& request, std::shared_ptr<QtBoxHandoff> handoff) {
     auto it = windows_.find(request.owner);
     QWidget* owner = it == windows_.end() ? nullptr : it->second->frame();
+    useQtTexts();  // a box may come before any window has painted
     auto* box = new QtMessageBox(request, owner);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
@@ -307,8 +310,22 @@ QtWindow* QtBackend::windowFor(QObject* object) const {
     return nullptr;
 }
 
+void QtBackend::useQtTexts() {
+    if (!qtTexts_ || qtTextsInUse_) return;
+    qtTextsInUse_ = true;
+    QCoreApplication::installTranslator(qtTexts_.get());
+}
+
 bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Installing a translator tells every window the language changed, and
+    // each repaints: after the first window's first frame, not before it.
+    // Nothing on a window asks for Qt's texts before a person acts on it.
+    if (type == QEvent::Paint && qtTexts_ && !qtTextsInUse_ && !qtTextsSoon_ &&
+        windowFor(watched)) {
+        qtTextsSoon_ = true;
+        QTimer::singleShot(0, this, [this] { useQtTexts(); });
+    }
     if (!isInput(type) || windows_.empty()) return false;
     QtWindow* window = windowFor(watched);
     if (!window) return false;

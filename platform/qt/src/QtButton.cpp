@@ -13,7 +13,8 @@ QtButton::QtButton(int control, const QString& text, QtPost post, QWidget* paren
 }
 
 void QtButton::paintEvent(QPaintEvent* event) {
-    if (icon().isNull() || text().isEmpty() || sizeHint().width() <= width()) {
+    const bool withIcon = !icon().isNull() && !text().isEmpty() && sizeHint().width() > width();
+    if (!withIcon && textScale() >= 1) {
         QPushButton::paintEvent(event);
         return;
     }
@@ -23,20 +24,23 @@ void QtButton::paintEvent(QPaintEvent* event) {
     p.drawControl(QStyle::CE_PushButtonBevel, opt);
 
     const int gap = style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, this) / 2;
-    const QRect inner = rect().adjusted(gap, 0, -gap, 0);
-    const QSize size = iconSize();
-    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    p.drawPixmap(
-        inner.left(), (height() - size.height()) / 2,
-        icon().pixmap(size, devicePixelRatioF(), mode, isChecked() ? QIcon::On : QIcon::Off));
-
-    const QRect textRect = inner.adjusted(size.width() + gap, 0, 0, 0);
-    int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    QRect textRect = rect().adjusted(gap, 0, -gap, 0);
+    int flags = Qt::AlignVCenter;
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+        p.drawPixmap(
+            textRect.left(), (height() - size.height()) / 2,
+            icon().pixmap(size, devicePixelRatioF(), mode, isChecked() ? QIcon::On : QIcon::Off));
+        textRect.setLeft(textRect.left() + size.width() + gap);
+        flags |= Qt::AlignLeft;
+    } else {
+        flags |= Qt::AlignHCenter;
+    }
     flags |= style()->styleHint(QStyle::SH_UnderlineShortcut, &opt, this) ? Qt::TextShowMnemonic
                                                                           : Qt::TextHideMnemonic;
-    p.setClipRect(textRect);
-    style()->drawItemText(&p, textRect, flags, opt.palette, isEnabled(), text(),
-                          QPalette::ButtonText);
+    drawScaledText(p, *this, textRect, flags, text(), opt.palette, QPalette::ButtonText,
+                   textScale());
 }
 
 }  // namespace rt

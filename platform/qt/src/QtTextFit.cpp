@@ -1,8 +1,8 @@
 #include "QtTextFit.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -12,21 +12,14 @@
 namespace rt {
 namespace {
 
-// Narrow enough for the layouts' labels at the stand-ins' sizes.
-const QString& narrowFace() {
-    static const QString face = QStringLiteral("Liberation Sans Narrow");
-    return face;
-}
+// The narrowest a text is drawn, as Qt's condensed width is: narrower
+// letters stop reading as the same face.
+constexpr qreal kNarrowest = static_cast<int>(QFont::Condensed) / 100.0;
 
-bool hasNarrowFace() {
-    static const bool has = QFontDatabase::families().contains(narrowFace(), Qt::CaseInsensitive);
-    return has;
-}
-
-int textWidth(const QFont& font, const QString& text) {
+qreal textWidth(const QFont& font, const QString& text) {
     QString plain = text;
     plain.remove(u'&');
-    return QFontMetrics(font).horizontalAdvance(plain);
+    return QFontMetricsF(font).horizontalAdvance(plain);
 }
 
 }  // namespace
@@ -48,24 +41,35 @@ int textRoom(const QAbstractButton& control, int windowWidth) {
     return control.width() - 2 * gap - icon;
 }
 
-void fitText(QAbstractButton& control, const QFont& face, int windowWidth) {
+void fitText(QAbstractButton& control, int windowWidth) {
+    auto* fit = dynamic_cast<QtTextScale*>(&control);
+    if (!fit) return;
     const QString text = control.text();
     const int room = textRoom(control, windowWidth);
-    QFont font = face;
-    if (!text.isEmpty() && textWidth(font, text) > room) {
-        if (hasNarrowFace()) font.setFamilies({narrowFace()});
-        // Widths grow with the size: one try at the size that should fit,
-        // none below the floor (each size is a font of its own to load). A
-        // text that no size fits is cut at its full size.
-        const int wide = textWidth(font, text);
-        const qreal fitting = std::floor(font.pointSizeF() * room / wide * 2) / 2;
-        if (wide > room && fitting >= face.pointSizeF() * 3 / 4) {
-            QFont smaller = font;
-            smaller.setPointSizeF(fitting);
-            if (textWidth(smaller, text) <= room) font = smaller;
-        }
+    qreal scale = 1;
+    if (const qreal natural = std::ceil(textWidth(control.font(), text)); natural > room) {
+        // Rounded down, so that the drawn width never passes the room.
+        scale = std::clamp(std::floor(room * 256 / natural) / 256, kNarrowest, 1.0);
     }
-    if (control.font() != font) control.setFont(font);
+    if (scale != fit->textScale()) {
+        fit->setTextScale(scale);
+        control.update();
+    }
+}
+
+void drawScaledText(QPainter& painter, const QWidget& control, const QRect& room, int flags,
+                    const QString& text, const QPalette& palette, QPalette::ColorRole role,
+                    qreal scale) {
+    painter.save();
+    painter.setClipRect(room, Qt::IntersectClip);
+    painter.translate(room.left(), 0);
+    painter.scale(scale, 1);
+    // The room as wide as the unscaled text sees it, so alignment holds.
+    const QRect across(0, room.top(), static_cast<int>(std::ceil(room.width() / scale)),
+                       room.height());
+    control.style()->drawItemText(&painter, across, flags, palette, control.isEnabled(), text,
+                                  role);
+    painter.restore();
 }
 
 }  // namespace rt

@@ -262,8 +262,7 @@ void QtWindow::place(const Control& c) {
                                                    editingPlace(c, r).translated(-offset));
     else
         c.widget->setGeometry(r.translated(-offset));
-    if (auto* button = qobject_cast<QAbstractButton*>(c.widget))
-        fitText(*button, qtFont(c.layout->font, font_, {}), client_->width());
+    if (auto* button = qobject_cast<QAbstractButton*>(c.widget)) fitText(*button, client_->width());
 }
 
 QRect QtWindow::editingPlace(const Control& entry, const QRect& resting) const {

@@ -12,6 +12,7 @@
 #include <QTreeView>
 
 #include "QtFixture.h"
+#include "QtTextFit.h"
 
 namespace sample {
 namespace {
@@ -160,14 +161,27 @@ int plainWidth(const QWidget& w, QString text) {
     return QFontMetrics(w.font()).horizontalAdvance(text.remove(u'&'));
 }
 
-TEST_F(QtLayoutTest, EveryButtonsTextReadsWhole) {
+// The width a control's text is drawn at: its natural width in its own font
+// times the scale the control narrows it by.
+qreal drawnWidth(const QAbstractButton& control) {
+    const auto* fit = dynamic_cast<const rt::QtTextScale*>(&control);
+    EXPECT_NE(fit, nullptr) << control.text().toStdString();
+    return plainWidth(control, control.text()) * (fit ? fit->textScale() : 1);
+}
+
+TEST_F(QtLayoutTest, EveryButtonsTextReadsWholeInTheWindowsFont) {
     const auto buttons = client()->findChildren<QPushButton*>();
     ASSERT_FALSE(buttons.isEmpty());
     for (const QPushButton* b : buttons) {
         if (b->text().isEmpty()) continue;
-        EXPECT_LE(plainWidth(*b, b->text()), buttonTextRoom(*b))
-            << b->text().toStdString() << " in " << b->font().family().toStdString() << " "
-            << b->font().pointSizeF() << " pt, " << b->width() << " px wide";
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_EQ(b->font(), client()->font());  // no second font to load
+        EXPECT_LE(drawnWidth(*b), buttonTextRoom(*b)) << b->width() << " px wide";
+    }
+    // The layout's two long labels are the ones that need narrowing.
+    for (const int id : {BUTTON7, BUTTON8}) {
+        auto* b = control<QPushButton>(id);
+        EXPECT_GT(plainWidth(*b, b->text()), buttonTextRoom(*b)) << b->text().toStdString();
     }
 }
 
@@ -176,10 +190,11 @@ TEST_F(QtLayoutTest, TheCheckBoxThatRunsPastTheWindowShowsWhatFitsAndTipsTheWhol
     const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
                           box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
     const int room = client()->width() - inClient(client(), box).x() - indicator;
-    // Narrower than the window's face, and still too wide for the room.
-    EXPECT_LT(plainWidth(*box, box->text()),
-              QFontMetrics(client()->font()).horizontalAdvance(box->text()));
-    EXPECT_GT(plainWidth(*box, box->text()), room);
+    EXPECT_EQ(box->font(), client()->font());
+    // Narrower than its natural width, and still too wide for the room.
+    EXPECT_LT(drawnWidth(*box), plainWidth(*box, box->text()));
+    EXPECT_GT(drawnWidth(*box), room);
+    EXPECT_EQ(box->text(), QStringLiteral("Exactamente"));
     EXPECT_EQ(box->toolTip(), QStringLiteral("Buscar Exactamente"));
 }
 

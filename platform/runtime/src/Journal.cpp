@@ -22,6 +22,7 @@ struct JournalState {
     int fd = -1;
     std::string path;
     bool failed = false;
+    bool versionPending = false;  // the first line after opening names the build
     std::function<void(const std::string&)> onFailure;
     std::shared_ptr<const JournalContext> context;  // replaced whole, never changed
 };
@@ -166,6 +167,7 @@ bool openJournal(const std::string& path) {
     if (s.fd >= 0) ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) & ~O_NONBLOCK);
     s.path = path;
     s.failed = false;
+    s.versionPending = true;
     return s.fd >= 0;
 }
 
@@ -207,7 +209,7 @@ JournalWrite tryJournal(std::string_view entry, std::initializer_list<JournalFie
         if (s.failed) return JournalWrite::Failed;
         context = s.context;
     }
-    const std::string line = lineOf(entry, fields, context.get());
+    std::string line = lineOf(entry, fields, context.get());
 
     std::function<void(const std::string&)> report;
     std::string reason;
@@ -215,7 +217,15 @@ JournalWrite tryJournal(std::string_view entry, std::initializer_list<JournalFie
         std::lock_guard lock(s.mutex);
         if (s.fd < 0) return JournalWrite::Off;
         if (s.failed) return JournalWrite::Failed;
-        if (writeLine(s.fd, line)) return JournalWrite::Written;
+        // Claimed here, under the lock that orders the lines, so that it goes
+        // on the line that really is first.
+        if (s.versionPending)
+            line.insert(line.find(',', line.find("\"pid\":")),
+                        ",\"version\":\"" TEZRA_VERSION "\"");
+        if (writeLine(s.fd, line)) {
+            s.versionPending = false;
+            return JournalWrite::Written;
+        }
         s.failed = true;
         reason = "the journal " + s.path + " can no longer be written";
         report = s.onFailure;

@@ -86,6 +86,23 @@ TEST_F(Journal, WritesOneJsonObjectPerLineInUtf8) {
     EXPECT_NE(l.find("\"shown\":false}"), std::string::npos);
 }
 
+TEST_F(Journal, TheFirstLineAfterOpeningNamesTheVersion) {
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(rt::openJournal(path));
+        rt::journal("TEZRA_INIT");
+        rt::journal("TEZRA_KILL");
+        rt::closeJournal();
+    }
+    const auto lines = testsupport::JournalReader(path).lines();
+    ASSERT_EQ(lines.size(), 4u);
+    const std::string version = "\"" TEZRA_VERSION "\"";
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(field(lines[i], "version"), i % 2 == 0 ? version : "") << lines[i];
+    // After the process id, before the entry.
+    EXPECT_LT(lines[0].find("\"pid\":"), lines[0].find("\"version\":"));
+    EXPECT_LT(lines[0].find("\"version\":"), lines[0].find("\"entry\":"));
+}
+
 TEST_F(Journal, ConcurrentWritersNeverInterleaveLines) {
     ASSERT_TRUE(rt::openJournal(path));
     std::vector<std::thread> writers;

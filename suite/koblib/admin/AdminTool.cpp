@@ -482,6 +482,7 @@ std::string joined(const std::vector<std::string>& args) {
 std::string AdminTool::help() {
     std::ostringstream out;
     out << "Usage: koblib-admin [--store PATH] [--journal FILE] COMMAND [ARGUMENTS]\n"
+           "       koblib-admin --help | --version\n"
            "\n"
            "Administers KOBLIB's security store: users and groups, grants, procedure and\n"
            "control security, and companies. The store is PATH, or else the one KOBLIB\n"
@@ -518,6 +519,10 @@ int AdminTool::run(const std::vector<std::string>& arguments) {
         const std::string& a = arguments[at];
         if (a == "--help" || a == "-h") {
             out_ << help();
+            return kDone;
+        }
+        if (a == "--version") {
+            out_ << "koblib-admin " TEZRA_VERSION "\n";
             return kDone;
         }
         if (a == "--store" || a == "--journal") {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "AdminRun.h"
+#include "ConfirmedWait.h"
 #include "PgServer.h"
 #include "Security.h"
 #include "StoreFiles.h"
@@ -59,6 +60,14 @@ class AdminToolTest : public ::testing::Test {
 const char* const kHeader =
     "koblib-store 1\n"
     "# A KOBLIB security store. Texts are in double quotes; * is every one.\n";
+
+TEST_F(AdminToolTest, VersionIsTheProjectsAndNeedsNoStore) {
+    const auto result = runAdmin({"--store", "/nonexistent/folder/store.sqlite", "--version"});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "koblib-admin " TEZRA_VERSION "\n");
+    EXPECT_TRUE(result.err.empty());
+    EXPECT_THAT(runAdmin({"--help"}).out, HasSubstr("--version"));
+}
 
 TEST_F(AdminToolTest, HelpDescribesEveryCommand) {
     const auto result = runAdmin({"--help"});
@@ -784,11 +793,15 @@ TEST_F(AdminPgTest, AChangeMadeByTheToolIsTheHostsNextAnswer) {
     ASSERT_EQ(on(database_->uri(), {"create"}).status, 0);
     Settings settings = testing::storeSettings(database_->uri(), 1000);
     Security host(settings);
+    // The host keeps answers: the tool's change is its answer once it heard of it.
+    const auto reader = database_->connect();
+    ASSERT_TRUE(reader);
     EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 0);  // an empty store
     const std::string file = folder_ / "store.txt";
     ASSERT_EQ(admin({"export", file}).status, 0);
     const auto imported = on(database_->uri(), {"import", file});
     ASSERT_EQ(imported.status, 0) << imported.err;
+    testing::waitUntilHeard(host, *reader, true);
     EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", "o'brien; --%"), 1);
     EXPECT_EQ(host.verify("POLIT:DEFINICI\xD3N", "TEZRA",
                           "Pe\xF1"
@@ -827,6 +840,10 @@ TEST_F(AdminPgTest, EachChangeOfTheToolIsTheHostsNextAnswer) {
     const std::string uri = database_->uri();
     ASSERT_EQ(on(uri, {"create"}).status, 0);
     Security host(testing::storeSettings(uri, 1000));
+    // The host keeps answers: each change is its answer once it heard of it.
+    const auto reader = database_->connect();
+    ASSERT_TRUE(reader);
+    auto heard = [&] { testing::waitUntilHeard(host, *reader, true); };
     const std::string user =
         "Pe\xF1"
         "a";
@@ -839,13 +856,16 @@ TEST_F(AdminPgTest, EachChangeOfTheToolIsTheHostsNextAnswer) {
         const auto result = on(uri, command);
         ASSERT_EQ(result.status, 0) << result.err;
     }
+    heard();
     EXPECT_EQ(host.userGroup(user), "VEN ");
     EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", user), 0);
     const auto granted = on(uri, {"grant", "group:VEN", "TEZRA", "Polit:Definici\xC3\xB3n", "add"});
     ASSERT_EQ(granted.status, 0) << granted.err;
     EXPECT_THAT(granted.out, HasSubstr("granted group \"VEN\""));
+    heard();
     EXPECT_EQ(host.verify("POLIT:DEFINICI\xD3N", "TEZRA", user), 1);
     ASSERT_EQ(on(uri, {"revoke", "group:VEN", "TEZRA", "Polit:Definici\xC3\xB3n"}).status, 0);
+    heard();
     EXPECT_EQ(host.verify("Polit:Definici\xF3n", "TEZRA", user), 0);
 
     // A refusal says what it says on a file store, and changes nothing.

@@ -1,5 +1,6 @@
 // KOB070's window on the headless backend over a real store: who may change
-// their access, what a change writes, and what is left alone.
+// their access, that the save itself refuses anyone else, what a change
+// writes, and what is left alone.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -101,6 +102,50 @@ TEST_P(CompaniesWindowTest, AUserWithTheChangeRightGivesAndTakesTheirOwnAccess) 
     EXPECT_FALSE(after[2].own);
     EXPECT_TRUE(reach("ana")[2].own);  // another user's access is untouched
     EXPECT_EQ(KVOR_GetByte(KOB_A_MOD), 7);
+}
+
+// The save checks the right itself, inside its change: called without the
+// window, and for a user whose grant lost the right after the window opened.
+TEST_P(CompaniesWindowTest, TheSaveRefusesAUserWithoutTheChangeRight) {
+    ASSERT_TRUE(backing_->open()->addUser("eva", {}).ok());
+    for (const char* who : {"ana", "eva"}) {  // view only, no grant
+        SCOPED_TRACE(who);
+        const auto saved = security_->setCompanyAccess(who, kApp, {{"02", true}, {"03", false}});
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.failure().kind, FailureKind::Refused);
+        EXPECT_EQ(saved.failure().reason,
+                  "koblib: the user \"" + std::string(who) +
+                      "\" may not change their access to companies: the grant for KOB070 does "
+                      "not carry the change right");
+        const auto after = reach(who);
+        EXPECT_FALSE(after[1].own);
+        EXPECT_EQ(after[2].own, std::string(who) == "ana");
+    }
+
+    backend_.answer(rt::kButtonOk);  // what failed
+    backend_.answer(rt::kButtonNo);  // whether to save before closing
+    backend_.then([&](rt::HeadlessUser& user) {
+        user.choose(W::kCompanies, 2);
+        user.press(W::kToggle);  // would give 02
+    });
+    backend_.then([&](rt::HeadlessUser& user) {
+        auto other = backing_->open();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(
+            other->grant({Grantee::group("ADM"), "TEZRA", "KOB070"}, {false, false, false, true})
+                .ok());
+        user.press(W::kSave);
+    });
+    backend_.then([&](rt::HeadlessUser& user) { user.close(); });
+    W window(*security_, "luis", kApp);
+    window.run();
+    ASSERT_EQ(backend_.boxes().size(), 2u);
+    EXPECT_THAT(backend_.boxes()[0].lines(),
+                ::testing::ElementsAre("No se guard\xF3 nada.",
+                                       "koblib: the user \"luis\" may not change their access to "
+                                       "companies: the grant for KOB070 does not carry the change "
+                                       "right"));
+    EXPECT_FALSE(reach("luis")[1].own);
 }
 
 // With a journal that cannot take the save's lines, the access is not

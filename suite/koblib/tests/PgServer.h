@@ -83,15 +83,22 @@ inline std::string testDatabaseName() {
     return "koblib_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
 }
 
-// The server's URI with another role and database.
+// A primary and its synchronous standby, as one multi-host URI.
+inline std::string pairServerUri() {
+    const char* uri = std::getenv("KOBLIB_TEST_PG_PAIR_URI");
+    return uri ? uri : "";
+}
+
+// The server's URI with another role and database, and the server's query.
 inline std::string uriAs(const std::string& role, const std::string& database,
                          const std::string& server = serverUri()) {
     const auto scheme = server.find("://") + 3;
     const auto at = server.find('@', scheme);
     const auto hostStart = at == std::string::npos ? scheme : at + 1;
-    const auto slash = server.rfind('/');
+    const auto slash = server.find('/', hostStart);
+    const auto query = server.find('?', slash);
     return server.substr(0, scheme) + role + "@" + server.substr(hostStart, slash - hostStart) +
-           "/" + database;
+           "/" + database + (query == std::string::npos ? "" : server.substr(query));
 }
 
 // A store on the server set up as the README tells an office to: a database
@@ -106,9 +113,10 @@ class TestOffice {
         Made,    // an empty store of today's schema, set up
         NotYet,  // the owner makes one, then calls setUp()
     };
-    explicit TestOffice(Store store = Store::Made) : name_(testDatabaseName()) {
-        runAsSuperuser("CREATE ROLE " + owner() + " LOGIN CREATEROLE");
-        runAsSuperuser("CREATE DATABASE " + name_ + " OWNER " + owner());
+    explicit TestOffice(Store store = Store::Made, std::string server = serverUri())
+        : name_(testDatabaseName()), server_(std::move(server)) {
+        runAsSuperuser("CREATE ROLE " + owner() + " LOGIN CREATEROLE", server_);
+        runAsSuperuser("CREATE DATABASE " + name_ + " OWNER " + owner(), server_);
         if (store == Store::NotYet) return;
         const auto made = PgStore::create(ownerUri(), {});
         if (!made.ok()) ADD_FAILURE() << made.failure().reason;
@@ -121,17 +129,17 @@ class TestOffice {
         if (!ownerStore_) return;
         if (const auto roles = ownerStore_->setUpRoles(); !roles.ok())
             ADD_FAILURE() << roles.failure().reason;
-        runAsSuperuser("CREATE ROLE " + admin() + " LOGIN");
+        runAsSuperuser("CREATE ROLE " + admin() + " LOGIN", server_);
         if (const auto named = ownerStore_->makeAdministrator(admin()); !named.ok())
             ADD_FAILURE() << named.failure().reason;
     }
     ~TestOffice() {
         ownerStore_.reset();
-        runAsSuperuser("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
-        for (int n = 1; n <= desks_; ++n) runAsSuperuser("DROP ROLE IF EXISTS " + desk(n));
+        runAsSuperuser("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)", server_);
+        for (int n = 1; n <= desks_; ++n) runAsSuperuser("DROP ROLE IF EXISTS " + desk(n), server_);
         for (const std::string& role :
              {admin(), name_ + "_koblib_admins", name_ + "_koblib_desks", owner()})
-            runAsSuperuser("DROP ROLE IF EXISTS " + role);
+            runAsSuperuser("DROP ROLE IF EXISTS " + role, server_);
     }
     TestOffice(const TestOffice&) = delete;
     TestOffice& operator=(const TestOffice&) = delete;
@@ -139,8 +147,8 @@ class TestOffice {
     const std::string& database() const { return name_; }
     std::string owner() const { return name_ + "_owner"; }
     std::string admin() const { return name_ + "_admin"; }
-    std::string ownerUri() const { return uriAs(owner(), name_); }
-    std::string adminUri() const { return uriAs(admin(), name_); }
+    std::string ownerUri() const { return uriAs(owner(), name_, server_); }
+    std::string adminUri() const { return uriAs(admin(), name_, server_); }
     // The store as its owner sees it, which the tests fill.
     PgStore& owned() const { return *ownerStore_; }
 
@@ -148,11 +156,11 @@ class TestOffice {
     // none is given; its URI.
     std::string newDesk(const std::optional<std::string>& user) {
         const std::string role = desk(++desks_);
-        runAsSuperuser("CREATE ROLE " + role + " LOGIN");
+        runAsSuperuser("CREATE ROLE " + role + " LOGIN", server_);
         if (user)
             if (const auto mapped = ownerStore_->mapRole(role, *user); !mapped.ok())
                 ADD_FAILURE() << mapped.failure().reason;
-        return uriAs(role, name_);
+        return uriAs(role, name_, server_);
     }
     std::string desk(int n) const { return name_ + "_desk" + std::to_string(n); }
 
@@ -165,6 +173,7 @@ class TestOffice {
 
   private:
     std::string name_;
+    std::string server_;
     std::unique_ptr<PgStore> ownerStore_;
     int desks_ = 0;
 };

@@ -14,7 +14,7 @@
 namespace koblib {
 namespace {
 
-const ServerSettings kSettings{{3000, 5000}, 2, std::chrono::milliseconds(0)};
+const ServerSettings kSettings{{3000, 5000}, 2, std::chrono::milliseconds(0), std::nullopt};
 
 // Names with quotes, semicolons, percent signs and Windows-1252 bytes,
 // including the five it leaves undefined.

@@ -1,6 +1,6 @@
 // The exported calls' answers from a PostgreSQL store, asked by desks'
-// roles: every call asks the server, so a change made elsewhere is the next
-// answer.
+// roles, with answers kept and without: a change made elsewhere is the next
+// answer once the desk has heard of it (at once, when every call asks).
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "ConfirmedWait.h"
 #include "PgServer.h"
 #include "PgStore.h"
 #include "Security.h"
@@ -24,7 +25,7 @@ Rights rightsInKvor() {
             KVOR_GetByte(KOB_A_BOR) == 1, KVOR_GetByte(KOB_A_VERONLY) == 1};
 }
 
-class SecurityPgTest : public ::testing::Test {
+class SecurityPgTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         KOBLIB_NEED_SERVER();
@@ -47,8 +48,13 @@ class SecurityPgTest : public ::testing::Test {
         Settings settings = testing::storeSettings(office_->newDesk(user), 1000);
         settings.connectTimeoutMs = 2000;
         settings.statementTimeoutMs = 2000;
+        settings.keepAnswers = GetParam() ? 1 : 0;
+        settings.heartbeatMs = testing::kTestHeartbeatMs;
         return std::make_unique<Security>(settings);
     }
+
+    // Until the desk has handled the latest change.
+    void heard(Security& desk) { testing::waitUntilHeard(desk, *owner_, GetParam()); }
 
     // A change made straight on the server, by its owner.
     void change(const char* sql, const std::vector<PgValue>& values = {}) {
@@ -61,7 +67,7 @@ class SecurityPgTest : public ::testing::Test {
     std::unique_ptr<Security> ana_, luis_;
 };
 
-TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAChangeMadeElsewhereAtOnce) {
+TEST_P(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAChangeMadeElsewhere) {
     EXPECT_EQ(ana_->verify("TEZRA:TREEAPP", "TEZRA", "ana"), 1);
     EXPECT_EQ(rightsInKvor(), (Rights{true, false, true, false}));
     EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
@@ -72,10 +78,12 @@ TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAChangeMadeElsewhereAtOn
     change("INSERT INTO grants VALUES ('user', 'luis', NULL, NULL, NULL, 0, 0, 0, 1)");
     change("INSERT INTO procedure_security VALUES ('TEZRA', $1, 'Tezra:TreeApp')",
            {nameKey("Tezra:TreeApp")});
+    heard(*luis_);
     EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 1);
     EXPECT_EQ(rightsInKvor(), (Rights{false, false, false, true}));
     EXPECT_EQ(luis_->procedureSecurity("Tezra:TreeApp", "TEZRA"), "1");
     change("DELETE FROM grants WHERE grantee = 'luis'");
+    heard(*luis_);
     EXPECT_EQ(luis_->verify("Tezra:TreeApp", "TEZRA", "luis"), 0);
 
     ana_->record("Polit:Definici\xF3n", "POLIT", "TEZRA", "O_POLDEF");
@@ -85,7 +93,9 @@ TEST_F(SecurityPgTest, TheCallsAnswerFromTheServerAndSeeAChangeMadeElsewhereAtOn
     EXPECT_EQ(named.value().text(0, 0), "Polit:Definici\xC3\xB3n");
 }
 
-TEST_F(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
+TEST_P(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
+    heard(*ana_);
+    heard(*luis_);
     std::atomic<int> wrong = 0;
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -101,6 +111,8 @@ TEST_F(SecurityPgTest, ThreadsThatAskAtOnceEachGetTheirOwnAnswer) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cache, SecurityPgTest, ::testing::Bool(), testing::keepingName);
 
 }  // namespace
 }  // namespace koblib

@@ -11,16 +11,12 @@ namespace {
 // after the unload hook has run.
 std::atomic<rt::SlotId> slot{-1};
 
-// The calling thread's copy, so that the file managers are one step away. A
-// plain pointer has no destructor, so it does not keep dlclose from
-// unloading KVOR the way a thread_local object would.
-thread_local ThreadGlobals* mine = nullptr;
-
+// KVOR keeps no thread_local of its own: the runtime's slot is one atomic
+// load away, and a library that is unloaded while threads that touched its
+// TLS live on leaves them a block that leak checkers trip over.
 void destroy(void* value) {
-    auto* globals = static_cast<ThreadGlobals*>(value);
     // Runs on the ending thread itself, or at unload for every thread.
-    if (mine == globals) mine = nullptr;
-    delete globals;
+    delete static_cast<ThreadGlobals*>(value);
 }
 
 }  // namespace
@@ -36,8 +32,7 @@ void ThreadGlobals::remove() {
 }
 
 ThreadGlobals* ThreadGlobals::current() {
-    if (!mine) mine = static_cast<ThreadGlobals*>(rt::threadSlotValue(slot));
-    return mine;
+    return static_cast<ThreadGlobals*>(rt::threadSlotValue(slot));
 }
 
 FileManager* ThreadGlobals::file(FileIndex index) {

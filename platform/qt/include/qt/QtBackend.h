@@ -108,12 +108,16 @@ class QtBackend : public QObject, public Backend {
     // `handoff` answers the asking thread when it goes (see the source).
     void openBox(const MessageBoxRequest& request, std::shared_ptr<QtBoxHandoff> handoff);
     QtWindow* windowFor(QObject* object) const;
+    // Puts Qt's own Spanish texts to use, once.
+    void useQtTexts();
 
     QThread* gui_;
     QAbstractEventDispatcher* dispatcher_;
     std::unique_ptr<QtImageStore> images_;
     std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
-    std::unique_ptr<QTranslator> qtTexts_;
+    std::unique_ptr<QTranslator> qtTexts_;    // none when it did not load
+    bool qtTextsSoon_ = false;
+    bool qtTextsInUse_ = false;
     std::vector<QString> listIcons_;
     QMainWindow* frame_ = nullptr;
     std::function<void(QWidget*)> placement_;

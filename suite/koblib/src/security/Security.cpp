@@ -17,13 +17,22 @@ constexpr std::string_view kClosedProcedureSecurity = "1";
 constexpr std::string_view kClosedControlSecurity = "1 ";
 constexpr std::string_view kUnrestricted = "  ";
 
-// The grant whose change right lets a user define security.
+// The grants whose change right lets a user define security, and change
+// their own access to companies.
 constexpr const char* kDefinitionRight = "KOB045";
+constexpr const char* kCompaniesRight = "KOB070";
 
-Outcome<bool> mayDefine(StoreOperations& o, std::string_view application, std::string_view user) {
-    const auto grant = o.grantFor(kDefinitionRight, application, user);
+// Asked inside the changing transaction: a window's disabled controls are
+// no guard, and the grant may have gone since the window opened.
+Outcome<bool> mayChange(StoreOperations& o, const char* right, std::string_view application,
+                        std::string_view user) {
+    const auto grant = o.grantFor(right, application, user);
     if (!grant.ok()) return grant.failure();
     return grant.value() && grant.value()->change;
+}
+
+Outcome<bool> mayDefine(StoreOperations& o, std::string_view application, std::string_view user) {
+    return mayChange(o, kDefinitionRight, application, user);
 }
 
 // True when the store changed since `changes` were read and another program
@@ -86,6 +95,7 @@ void Security::failed(const Failure& failure) {
     // journal line); its reason names the caller's texts, so remembering
     // each one said would grow without end.
     if (failure.kind == FailureKind::Refused) return;
+    kept_.clear();
     if (!failure.passing()) store_.reset();
     // A server out of reach is the pool's to try again, after its back-off;
     // any other failure of the store means opening it afresh.
@@ -159,6 +169,7 @@ Outcome<StoreBackend*> Security::usableServer() {
     ServerSettings server;
     server.timeouts = {settings_.connectTimeoutMs, settings_.statementTimeoutMs};
     server.poolSize = settings_.poolSize;
+    if (settings_.keepAnswers) server.heartbeat = std::chrono::milliseconds(settings_.heartbeatMs);
     auto opened = openServerStore(settings_.storePath, server);
     if (!opened.ok()) {
         serverFailure_ = opened.failure();
@@ -194,6 +205,38 @@ Outcome<T> Security::ask(std::unique_lock<std::mutex>& lock,
     return answer;
 }
 
+template <class T>
+Outcome<T> Security::askKept(std::unique_lock<std::mutex>& lock, KeptAnswers::Answers<T>& kept,
+                             const std::string& key,
+                             const std::function<Outcome<T>(StoreBackend&)>& query) {
+    if (!settings_.keepAnswers || !namesServer(settings_.storePath)) return ask<T>(lock, query);
+    auto server = usableServer();
+    if (!server.ok()) return server.failure();
+    const auto confirmed = server.value()->confirmation();
+    if (!confirmed) {
+        kept_.clear();
+        return ask<T>(lock, query);
+    }
+    kept_.confirm(*confirmed);
+    if (const T* found = kept.find(key)) return *found;
+    auto answer = ask<T>(lock, query);
+    // The lock was let go meanwhile: kept only when the confirmation held throughout.
+    if (answer.ok() && server_ && kept_.confirmedAt() == confirmed &&
+        server_->confirmation() == confirmed)
+        kept.keep(key, answer.value());
+    return answer;
+}
+
+std::optional<std::int64_t> Security::confirmedChangeCount() {
+    std::lock_guard lock(mutex_);
+    if (!settings_.keepAnswers || !namesServer(settings_.storePath)) return std::nullopt;
+    const auto server = usableServer();
+    if (!server.ok()) return std::nullopt;
+    const auto confirmed = server.value()->confirmation();
+    if (!confirmed) return std::nullopt;
+    return confirmed->count;
+}
+
 std::uint8_t Security::verify(std::string_view procedure, std::string_view application,
                               std::string_view user) {
     Rights rights;
@@ -203,9 +246,9 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
         std::unique_lock lock(mutex_);
         // No procedure is named: there is nothing a grant could allow.
         if (!plainName(procedure).empty()) {
-            const auto grant = ask<std::optional<Rights>>(lock, [&](StoreBackend& store) {
-                return store.grantFor(procedure, application, user);
-            });
+            const auto grant = askKept<std::optional<Rights>>(
+                lock, kept_.grants, KeptAnswers::key({procedure, application, user}),
+                [&](StoreBackend& store) { return store.grantFor(procedure, application, user); });
             failClosed = !grant.ok();
             if (grant.ok() && grant.value()) {
                 allowed = true;
@@ -228,8 +271,9 @@ std::uint8_t Security::verify(std::string_view procedure, std::string_view appli
 
 std::string Security::procedureSecurity(std::string_view procedure, std::string_view application) {
     std::unique_lock lock(mutex_);
-    const auto defined = ask<bool>(
-        lock, [&](StoreBackend& store) { return store.securityDefined(procedure, application); });
+    const auto defined = askKept<bool>(
+        lock, kept_.secured, KeptAnswers::key({procedure, application}),
+        [&](StoreBackend& store) { return store.securityDefined(procedure, application); });
     std::string answer(!defined.ok() ? kClosedProcedureSecurity : defined.value() ? "1" : "0");
     rt::journal("LEERSPR", {{"procedure", procedure},
                             {"application", application},
@@ -242,9 +286,11 @@ std::string Security::controlSecurity(std::string_view group, std::string_view c
                                       std::string_view procedure, std::string_view application,
                                       int option) {
     std::unique_lock lock(mutex_);
-    const auto setting = ask<std::optional<std::string>>(lock, [&](StoreBackend& store) {
-        return store.controlSetting(group, control, procedure, application);
-    });
+    const auto setting = askKept<std::optional<std::string>>(
+        lock, kept_.controls, KeptAnswers::key({group, control, procedure, application}),
+        [&](StoreBackend& store) {
+            return store.controlSetting(group, control, procedure, application);
+        });
     std::string answer(!setting.ok() ? kClosedControlSecurity : kUnrestricted);
     if (setting.ok() && setting.value()) answer = rt::FixedText<2>(*setting.value()).view();
     rt::journal("LEERSCC", {{"group", group},
@@ -294,8 +340,9 @@ std::optional<std::string> Security::serverUser() {
 
 std::optional<std::string> Security::userGroup(std::string_view user) {
     std::unique_lock lock(mutex_);
-    const auto group = ask<std::optional<std::string>>(
-        lock, [&](StoreBackend& store) { return store.groupOf(user); });
+    const auto group = askKept<std::optional<std::string>>(
+        lock, kept_.groups, KeptAnswers::key({user}),
+        [&](StoreBackend& store) { return store.groupOf(user); });
     std::optional<std::string> answer;
     if (group.ok() && group.value())
         answer = std::string(rt::FixedText<kGroupWidth>(*group.value()).view());
@@ -392,6 +439,8 @@ Outcome<DefinitionSave> Security::saveDefinition(std::string_view procedure,
                 return DefinitionSave::Saved;
             });
     });
+    // This process's own change is its next answer, heard of or not.
+    kept_.clear();
     // Its lines are in, but the commit did not keep it.
     if (journalled && !saved.ok())
         rt::journal("KOB045", {{"procedure", procedure},
@@ -410,13 +459,20 @@ Outcome<CompanyList> Security::companies(std::string_view user) {
     });
 }
 
-Outcome<Done> Security::setCompanyAccess(std::string_view user,
+Outcome<Done> Security::setCompanyAccess(std::string_view user, std::string_view application,
                                          const std::vector<std::pair<std::string, bool>>& access) {
     std::unique_lock lock(mutex_);
     const std::optional<std::string> who{std::string(user)};
     bool journalled = false;
     auto saved = ask<Done>(lock, [&](StoreBackend& store) {
         return store.transaction([&](StoreOperations& o) -> Outcome<Done> {
+            const auto right = mayChange(o, kCompaniesRight, application, user);
+            if (!right.ok()) return right.failure();
+            if (!right.value())
+                return Failure{FailureKind::Refused,
+                               "koblib: the user " + quoted(userName(user)) +
+                                   " may not change their access to companies: the grant for " +
+                                   kCompaniesRight + " does not carry the change right"};
             for (const auto& [company, allowed] : access) {
                 auto done = allowed ? o.allowCompany(who, company) : o.denyCompany(who, company);
                 if (!done.ok()) return done;
@@ -431,6 +487,7 @@ Outcome<Done> Security::setCompanyAccess(std::string_view user,
             return Done{};
         });
     });
+    kept_.clear();
     // Its lines are in, but the commit did not keep it.
     if (journalled && !saved.ok())
         rt::journal(

@@ -13,6 +13,16 @@
 // back; after a failure to open it, the calls within the back-off answer
 // closed without asking. KOBLIB's own windows work on either backend.
 //
+// On a server store the exported calls' answers are kept (KeptAnswers.h)
+// unless the settings turn that off: a kept answer is given again only while
+// the store's watch confirms that nothing changed since it was read, and a
+// kept O_VERIFI sets KVOR's rights as the server's answer did. While
+// nothing is confirmed every call asks the server, and fails closed as ever.
+// A change made through the windows drops what is kept, so that the
+// process's own change is its next answer; recording a procedure changes
+// no answer that is kept.
+// A file store is asked every time.
+//
 // Every call writes one journal line with the exported name, the arguments
 // and the answer; every change made through the windows writes one too. All
 // calls are thread-safe: one mutex, held through a call on a file store's
@@ -33,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "KeptAnswers.h"
 #include "ServerStores.h"
 #include "Settings.h"
 #include "SqliteStore.h"
@@ -106,6 +117,10 @@ class Security {
     // no group for the user or fails.
     std::optional<std::string> userGroup(std::string_view user);
 
+    // The store's change counter as the server last confirmed it to the
+    // kept answers; none when nothing is kept or nothing is confirmed.
+    std::optional<std::int64_t> confirmedChangeCount();
+
     // KOBLIB's own windows. A failure says why in a line for a person.
     //
     // The user's rights for the procedure, without touching KVOR.
@@ -123,8 +138,10 @@ class Security {
                                            std::string_view user, const DefinitionChanges& changes,
                                            bool overwrite);
     Outcome<CompanyList> companies(std::string_view user);
-    // Gives or takes the user's own access to each company named, as one change.
-    Outcome<Done> setCompanyAccess(std::string_view user,
+    // Gives or takes the user's own access to each company named, as one
+    // change. Refused unless the user's grant for KOB070 carries the change
+    // right.
+    Outcome<Done> setCompanyAccess(std::string_view user, std::string_view application,
                                    const std::vector<std::pair<std::string, bool>>& access);
 
   private:
@@ -134,6 +151,12 @@ class Security {
     template <class T>
     Outcome<T> ask(std::unique_lock<std::mutex>& lock,
                    const std::function<Outcome<T>(StoreBackend&)>& query);
+    // As ask, answering from `kept` under `key` while the server confirms
+    // what is kept, and keeping a new answer when nothing moved meanwhile.
+    template <class T>
+    Outcome<T> askKept(std::unique_lock<std::mutex>& lock, KeptAnswers::Answers<T>& kept,
+                       const std::string& key,
+                       const std::function<Outcome<T>(StoreBackend&)>& query);
     // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
     Outcome<SqliteStore*> usableStore();
@@ -154,6 +177,7 @@ class Security {
     };
     std::optional<Replaced> replaced_;
     std::shared_ptr<StoreBackend> server_;
+    KeptAnswers kept_;
     std::optional<Failure> serverFailure_;  // why the server could not be opened, lately
     std::chrono::steady_clock::time_point serverFailedAt_;
     bool openedOnce_ = false;

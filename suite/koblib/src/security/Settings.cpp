@@ -74,6 +74,9 @@ Settings readSettings() {
          &settings.connectTimeoutMs},
         {"KOBLIB_STATEMENT_TIMEOUT", "statement_timeout", "milliseconds", 0, kMostTimeoutMs,
          &settings.statementTimeoutMs},
+        {"KOBLIB_CACHE", "cache", "kept answers (0 off, 1 on)", 0, 1, &settings.keepAnswers},
+        {"KOBLIB_HEARTBEAT", "heartbeat", "milliseconds", kLeastHeartbeatMs, kMostHeartbeatMs,
+         &settings.heartbeatMs},
     };
     std::string iniStore;
     std::vector<std::string> iniNumbers(std::size(numbers));

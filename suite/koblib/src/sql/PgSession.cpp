@@ -61,7 +61,8 @@ PgSession::~PgSession() {
 }
 
 Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
-                                                    const ServerTimeouts& timeouts) {
+                                                    const ServerTimeouts& timeouts,
+                                                    const char* name) {
     const std::string shown = describeStore(uri);
     std::vector<std::string> secrets = secretsOfSession(uri);
     if (const auto problem = uriProblem(uri))
@@ -79,9 +80,9 @@ Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
     const char* keywords[] = {
         "dbname",           "connect_timeout",  "options",    "client_encoding",
         "application_name", "tcp_user_timeout", "keepalives", nullptr};
-    const char* values[] = {uri.c_str(), connect.c_str(), options.c_str(),
-                            "UTF8",      "koblib",        tcpTimeout.c_str(),
-                            "1",         nullptr};
+    const char* values[] = {
+        uri.c_str(), connect.c_str(), options.c_str(), "UTF8", name, tcpTimeout.c_str(),
+        "1",         nullptr};
     PGconn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection)
         return failureAt(FailureKind::Unreachable, shown, "cannot be reached: out of memory",
@@ -95,7 +96,17 @@ Outcome<std::unique_ptr<PgSession>> PgSession::open(const std::string& uri,
 }
 
 bool PgSession::usable() const {
-    return PQstatus(connection_) == CONNECTION_OK;
+    return connection_ && PQstatus(connection_) == CONNECTION_OK;
+}
+
+Outcome<int> PgSession::takeNotifications() {
+    if (!usable() || !PQconsumeInput(connection_)) return failureOf(nullptr, "listening");
+    int count = 0;
+    while (PGnotify* notification = PQnotifies(connection_)) {
+        PQfreemem(notification);
+        ++count;
+    }
+    return count;
 }
 
 Failure PgSession::failureOf(const PGresult* result, std::string_view doing) const {

@@ -38,8 +38,10 @@ using PgValue = SqlValue;
 
 class PgSession final : public SqlSession {
   public:
+    // `name` is what the server shows as the connection's application.
     static Outcome<std::unique_ptr<PgSession>> open(const std::string& uri,
-                                                    const ServerTimeouts& timeouts);
+                                                    const ServerTimeouts& timeouts,
+                                                    const char* name = "koblib");
     ~PgSession() override;
     PgSession(const PgSession&) = delete;
     PgSession& operator=(const PgSession&) = delete;
@@ -56,6 +58,12 @@ class PgSession final : public SqlSession {
     // Runs our own fixed SQL, which may be several statements and takes no
     // values (schema migrations, transaction control). Never outside text.
     Outcome<Done> execute(const char* sql, std::string_view doing);
+
+    // Reads what the server sent unasked and counts the notifications
+    // among it, taking them; a failure when the connection was lost.
+    Outcome<int> takeNotifications();
+    // The connection's socket, to wait on for what the server sends unasked.
+    int socket() const { return connection_ ? PQsocket(connection_) : -1; }
 
     // False once the connection was lost: it answers nothing more.
     bool usable() const;

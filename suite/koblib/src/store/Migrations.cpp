@@ -437,6 +437,30 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
     )sql"},
     // Roles and the desks' functions belong to a server: nothing changes in a file.
     {"SELECT 1;\n", kPgDeskAccess},
+    // A file has no one to tell.
+    {"SELECT 1;\n", R"sql(
+    -- Desks that keep answers hear of each change once it commits. The
+    -- payload is the new count, but any role may notify this channel with
+    -- anything: a listener takes it as a hint to read the counter, no more.
+    CREATE FUNCTION koblib_tell_change() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN
+        PERFORM pg_notify('koblib_change', NEW.value::text);
+        RETURN NULL;
+    END
+    $$;
+    CREATE TRIGGER change_counter_told AFTER UPDATE ON change_counter
+        FOR EACH ROW EXECUTE FUNCTION koblib_tell_change();
+    -- Which user a role answers for decides a desk's answers as much as
+    -- its grants do: mapping a role again moves the counter too.
+    CREATE TRIGGER koblib_role_users_insert_counted AFTER INSERT ON koblib_role_users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_update_counted AFTER UPDATE ON koblib_role_users
+        REFERENCING NEW TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_delete_counted AFTER DELETE ON koblib_role_users
+        REFERENCING OLD TABLE AS changed FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_rows();
+    CREATE TRIGGER koblib_role_users_truncate_counted AFTER TRUNCATE ON koblib_role_users
+        FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
+    )sql"},
 }};
 
 // Runs our own fixed SQL (never outside text).

@@ -54,6 +54,10 @@ Outcome<Done> PgStore::runRoleCommand(const std::string& sql, const std::vector<
     return Done{};
 }
 
+std::optional<Confirmation> PgStore::confirmation() const {
+    return watch_ ? watch_->confirmed() : std::nullopt;
+}
+
 Outcome<std::optional<std::string>> PgStore::serverUser() {
     auto lease = pool_.acquire();
     if (!lease.ok()) return lease.failure();
@@ -116,6 +120,8 @@ Outcome<std::unique_ptr<PgStore>> PgStore::open(const std::string& uri,
     if (version < kSchemaVersion)
         if (auto migrated = migrate(connection, version); !migrated.ok()) return migrated.failure();
     if (auto learnt = store->learnRole(connection); !learnt.ok()) return learnt.failure();
+    if (settings.heartbeat)
+        store->watch_ = std::make_unique<ChangeWatch>(uri, settings.timeouts, *settings.heartbeat);
     return store;
 }
 

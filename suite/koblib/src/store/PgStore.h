@@ -10,8 +10,8 @@
 // The store's mark and schema version are in its table koblib_store. A
 // database without it is not a store; one of a newer version is refused;
 // an older one is brought up to date when opened. Every call asks the
-// server: nothing is cached, so a change made on another desk is what the
-// next call answers.
+// server; when the settings give a heartbeat, a watch (ChangeWatch.h) tells
+// those who keep answers what the server confirmed.
 //
 // What a store lets a desk do is the server's to say (PgDeskAccess.h): a
 // role that cannot read the tables is a desk, whose reads go through the
@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChangeWatch.h"
 #include "Outcome.h"
 #include "PgPool.h"
 #include "ServerSettings.h"
@@ -53,6 +54,7 @@ class PgStore final : public StoreBackend {
     bool readOnly() const override { return readOnly_; }
     // The suite user mapped to the role the server authenticated.
     Outcome<std::optional<std::string>> serverUser() override;
+    std::optional<Confirmation> confirmation() const override;
     // True for a role that reads through the desks' functions.
     bool desk() const { return desk_; }
 
@@ -84,6 +86,7 @@ class PgStore final : public StoreBackend {
     std::string admins_;  // the administrators' group role
     bool desk_ = false;
     bool readOnly_ = false;
+    std::unique_ptr<ChangeWatch> watch_;
 };
 
 }  // namespace koblib

@@ -21,6 +21,15 @@
 
 namespace koblib {
 
+// What a store's server confirmed lately: its change counter, as read on
+// one listening connection (each connection has an epoch of its own, so an
+// answer kept before a reconnection is never taken as confirmed after it).
+struct Confirmation {
+    std::uint64_t epoch = 0;
+    std::int64_t count = 0;
+    bool operator==(const Confirmation&) const = default;
+};
+
 class StoreBackend {
   public:
     virtual ~StoreBackend() = default;
@@ -41,6 +50,11 @@ class StoreBackend {
     virtual Outcome<std::optional<std::string>> serverUser() {
         return std::optional<std::string>{};
     }
+
+    // The counter as the server confirmed it within the heartbeat, when the
+    // store is watched for changes; none while nothing is confirmed, and
+    // always none for a store that is not watched.
+    virtual std::optional<Confirmation> confirmation() const { return std::nullopt; }
 
     // `work` with what it gives back.
     template <class T, class Work>

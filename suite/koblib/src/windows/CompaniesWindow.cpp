@@ -105,7 +105,7 @@ bool CompaniesWindow::save() {
     for (std::size_t n = 0; n < companies_.size(); ++n)
         if (own_[n] != companies_[n].own) access.emplace_back(companies_[n].company.code, own_[n]);
     if (access.empty()) return true;
-    const auto saved = security_.setCompanyAccess(user_, access);
+    const auto saved = security_.setCompanyAccess(user_, application_, access);
     if (saved.ok()) {
         for (std::size_t n = 0; n < companies_.size(); ++n) companies_[n].own = own_[n];
         show();

@@ -6,7 +6,9 @@
 # KOBLIB_TEST_PSQL, and
 # KOBLIB_TEST_PG_RESTART_URI (for the one test that stops and starts its
 # server, with KOBLIB_TEST_PG_CTL, so that tests run at once never see
-# their server go away).
+# their server go away), and KOBLIB_TEST_PG_PAIR_URI, a primary and its
+# synchronous hot standby as one multi-host URI, with KOBLIB_TEST_PG_PRIMARY_CTL
+# and KOBLIB_TEST_PG_STANDBY_CTL for the one test that fails over.
 #
 #   suite/koblib/tests/pg/start-server.sh ctest --test-dir build/x
 #
@@ -70,13 +72,38 @@ start_cluster() {
   echo "$port"
 }
 
+# A primary and its hot standby, for the one test that fails over: the
+# standby is synchronous, so a commit the primary reported is on it.
+start_pair() {
+  local primary_port standby_port home="$dir/standby"
+  primary_port=$(start_cluster primary)
+  printf "synchronous_standby_names = 'standby'\nwal_log_hints = on\n" |
+    "${as_owner[@]}" tee -a "$dir/primary/data/postgresql.conf" >/dev/null
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/primary/data" -w reload >/dev/null
+  standby_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  "${as_owner[@]}" mkdir "$home"
+  "${as_owner[@]}" "$bindir/pg_basebackup" -h 127.0.0.1 -p "$primary_port" -U koblib \
+    -D "$home/data" -R -X stream >"$home/basebackup.log" 2>&1 || { cat "$home/basebackup.log" >&2; return 1; }
+  # Promoted, it stands alone: commits waiting for a standby would wait for ever.
+  printf "port = %s\nunix_socket_directories = '%s'\nsynchronous_standby_names = ''\nprimary_conninfo = 'host=127.0.0.1 port=%s user=koblib application_name=standby'\n" \
+    "$standby_port" "$home" "$primary_port" | "${as_owner[@]}" tee -a "$home/data/postgresql.auto.conf" >/dev/null
+  "${as_owner[@]}" "$bindir/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 start \
+    >/dev/null || { cat "$home/server.log" >&2; return 1; }
+  echo "$primary_port $standby_port"
+}
+
 port=$(start_cluster main)
 restart_port=$(start_cluster restart)
+pair=$(start_pair)
+read -r primary_port standby_port <<<"$pair"
+export KOBLIB_TEST_PG_PAIR_URI="postgresql://koblib@127.0.0.1:$primary_port,127.0.0.1:$standby_port/postgres?target_session_attrs=read-write"
+export KOBLIB_TEST_PG_PRIMARY_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/primary/data -w"
+export KOBLIB_TEST_PG_STANDBY_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/standby/data -w"
 export KOBLIB_TEST_PG_URI="postgresql://koblib@127.0.0.1:$port/postgres"
 export KOBLIB_TEST_PG_RESTART_URI="postgresql://koblib@127.0.0.1:$restart_port/postgres"
 export KOBLIB_TEST_PSQL="$bindir/psql"
 export KOBLIB_TEST_PG_CTL="${as_owner[*]} $bindir/pg_ctl -D $dir/restart/data -l $dir/restart/server.log -w"
-echo "start-server: PostgreSQL on 127.0.0.1:$port and :$restart_port" >&2
+echo "start-server: PostgreSQL on 127.0.0.1:$port, :$restart_port and the pair :$primary_port,:$standby_port" >&2
 
 status=0
 "$@" || status=$?
