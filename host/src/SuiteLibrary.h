@@ -68,6 +68,19 @@ class SuiteLibrary {
     // none on a file store, or with an older KOBLIB.
     std::optional<std::string> serverUser() const;
 
+    // KOBLIB's favourites and recent starts of the user in the application,
+    // as keys; nullopt when the store could not answer or the library has no
+    // such calls. They ask the store: never on the GUI thread.
+    std::optional<std::vector<std::string>> favourites(std::string_view application,
+                                                       std::string_view user) const;
+    std::optional<std::vector<std::string>> recentStarts(std::string_view application,
+                                                         std::string_view user) const;
+    // False when the store did not take it, or there is no such call.
+    bool setFavourite(std::string_view application, std::string_view user, std::string_view key,
+                      bool favourite) const;
+    bool recordStart(std::string_view application, std::string_view user,
+                     std::string_view key) const;
+
     // The module's offer beside the tree (TEZRA_MENUROWS, TEZRA_STARTROW);
     // a module without it offers nothing. On the calling thread, which asks
     // the security library: never the GUI's.
@@ -98,6 +111,10 @@ class SuiteLibrary {
     std::size_t (*getText_)(int, char*, std::size_t) = nullptr;
     decltype(&::TEZRA_MENUROWS) menuRows_ = nullptr;
     decltype(&::TEZRA_STARTROW) startRow_ = nullptr;
+    decltype(&::KOBLIB_Favourites) favourites_ = nullptr;
+    decltype(&::KOBLIB_SetFavourite) setFavourite_ = nullptr;
+    decltype(&::KOBLIB_RecentStarts) recentStarts_ = nullptr;
+    decltype(&::KOBLIB_RecordStart) recordStart_ = nullptr;
 
     static void runMenu();
     std::size_t (*serverUser_)(char*, std::size_t) = nullptr;

@@ -121,4 +121,24 @@ KobAnswer KOBLIB_UserGroup(KobText user);
 // user is, not the desk.
 std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity);
 
+// A user's favourite procedures and the last ten the user started, kept per
+// user and application in the store, so that on a server store they follow
+// the person to every desk. On a server store a desk reads and writes only
+// the rows of the user its role answers for (KOBLIB_ServerUser): asking for
+// anyone else fails. Keys are the menu's row keys ("TPOL:CONFIG"), at most
+// 128 characters. These writes leave the change counter alone, so no kept
+// answer is dropped for them. Each call answers 1 when the store answered
+// and 0 when it could not; a list that fails gives no key at all.
+using KobKeySink = void (*)(KobText key, void* context);
+
+// The user's favourites, oldest first.
+std::uint8_t KOBLIB_Favourites(KobText application, KobText user, KobKeySink each, void* context);
+// Adds (`favourite` 1) or removes (0) one; doing it twice changes nothing.
+std::uint8_t KOBLIB_SetFavourite(KobText application, KobText user, KobText key,
+                                 std::uint8_t favourite);
+// The last ten procedures the user started, the last one first, each once.
+std::uint8_t KOBLIB_RecentStarts(KobText application, KobText user, KobKeySink each, void* context);
+// Puts a start at the front of the recent ones, dropping the eleventh.
+std::uint8_t KOBLIB_RecordStart(KobText application, KobText user, KobText key);
+
 }  // extern "C"
