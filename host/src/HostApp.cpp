@@ -46,6 +46,15 @@ bool contains(const std::vector<rt::ThreadNumber>& threads, rt::ThreadNumber thr
     return std::find(threads.begin(), threads.end(), thread) != threads.end();
 }
 
+// Restored if minimised, raised and given the focus, as a person expects
+// of a window asked for by name.
+void toFront(QWidget* shown) {
+    QWidget* top = shown->window();
+    if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    shown->raise();
+    shown->activateWindow();
+}
+
 QString fromPath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
@@ -62,6 +71,7 @@ HostApp::~HostApp() {
     rt::setJournalFailureHandler(nullptr);
     // Reached without a shutdown only when the start failed, before any
     // thread of the suite could run.
+    storeQueue_.stop();
     if (initialised_ && rt::runningThreads() == 0) {
         suite_.kill();
         suite_.close();
@@ -137,6 +147,8 @@ bool HostApp::start() {
             },
         .bringMenu = [this] { postToMenus(tezra::kBringBackMenuEvent); },
         .closeAsked = [this] { shutDown(0); },
+        .openWindows = [this] { return listedWindows(); },
+        .bringWindow = [this](rt::WindowId window) { bringForward(window); },
     });
     qt_ = std::make_unique<rt::QtBackend>();
     qt_->setHostFrame(frame_.get());
@@ -152,7 +164,13 @@ bool HostApp::start() {
         if (to == tezra::kApplicationThread) onGui([this] { takeNotifications(); });
     });
     hooks_ = rt::addThreadHooks(
-        nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); });
+        nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); },
+        [this](rt::ThreadNumber, std::string_view entryPoint) {
+            // Told on the starting thread, before that thread can end.
+            onGui([this, starter = rt::currentThread(), name = std::string(entryPoint)] {
+                launched(starter, name);
+            });
+        });
     frame_->show();
 
     if (settings_.given(Setting::Screenshot)) {
@@ -209,9 +227,10 @@ bool HostApp::setGlobals() {
     auto set = [&](KvorText global, const char* what, const std::string& utf8) {
         suite_.setText(global, suiteText(what, utf8, widthOf(global)));
     };
-    if (!nameFor(KOB_APLICACION, "application", Setting::Application, kDefaultApplication,
-                 "the default"))
-        return false;
+    auto application = nameFor(KOB_APLICACION, "application", Setting::Application,
+                               kDefaultApplication, "the default");
+    if (!application) return false;
+    application_ = *application;
     auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
     if (!user) return false;
     // On a server store the server says who the user is, not the desk.
@@ -223,6 +242,7 @@ bool HostApp::setGlobals() {
         user = std::move(*server);
         suite_.setText(KOB_USUARIO, *user);
     }
+    user_ = *user;
     journalContext_.suiteUser = *user;
     rt::setJournalContext(journalContext_);
     if (settings_.given(Setting::Group)) {
@@ -274,11 +294,44 @@ void HostApp::raiseMenus() {
     // front too. A hidden one comes to the front when it appears.
     for (const auto& w : backend_->openWindows()) {
         if (!contains(menus_, w.thread)) continue;
-        if (QWidget* shown = qt_->frameOf(w.id); shown && shown->isVisible()) {
-            shown->raise();
-            shown->activateWindow();
-        }
+        if (QWidget* shown = qt_->frameOf(w.id); shown && shown->isVisible()) toFront(shown);
     }
+}
+
+std::vector<ListedWindow> HostApp::listedWindows() const {
+    std::vector<ListedWindow> listed;
+    if (closing_ || !backend_) return listed;
+    // The menus too: bringing one forward is as useful as a procedure.
+    for (const auto& w : backend_->openWindows())
+        if (!w.title.empty())
+            listed.push_back({w.id, QString::fromStdString(rt::toUtf8(w.title))});
+    return listed;
+}
+
+void HostApp::bringForward(rt::WindowId window) {
+    if (closing_) return;
+    const auto open = backend_->openWindows();
+    const auto chosen = std::find_if(open.begin(), open.end(),
+                                     [&](const HostBackend::OpenWindow& w) { return w.id == window; });
+    QWidget* shown = chosen == open.end() ? nullptr : qt_->frameOf(window);
+    if (!shown) {
+        frame_->say(QStringLiteral("Esa ventana ya se cerró"));
+        return;
+    }
+    if (shown->isVisible()) {
+        toFront(shown);
+    } else if (contains(menus_, chosen->thread)) {
+        // A hidden menu shows through its own event, and comes to the front
+        // as it appears; a window not drawn yet appears in front anyway.
+        rt::post(window, rt::Event::user(tezra::kShowMenuEvent));
+    }
+}
+
+void HostApp::launched(rt::ThreadNumber starter, const std::string& entryPoint) {
+    // The palette's starts, and whatever the procedures start in turn, are
+    // not the tree's.
+    if (closing_ || !contains(menus_, starter)) return;
+    treeStarts_.started(entryPoint);
 }
 
 void HostApp::takeNotifications() {
@@ -444,6 +497,7 @@ void HostApp::finishShutdown(bool threadsEnded) {
     rt::setNotificationObserver(nullptr);
     while (rt::takeNotification()) {
     }
+    storeQueue_.stop();
     suite_.kill();
     initialised_ = false;
     if (!suite_.close()) {

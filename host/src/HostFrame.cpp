@@ -40,6 +40,7 @@ HostFrame::HostFrame(Commands commands) : commands_(std::move(commands)) {
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Ventana"));
     window->addAction(show);
     window->addAction(bring);
+    new WindowList(window, commands_.openWindows, commands_.bringWindow);
 
     QToolBar* tools = addToolBar(QStringLiteral("Módulos"));
     tools->setObjectName(QStringLiteral("tools"));

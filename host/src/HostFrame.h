@@ -1,13 +1,15 @@
 #pragma once
 
-// The suite's frame as a person sees it: the menus "Módulos" and "Ventana", a
-// tool bar and a status bar. It shows and asks; what its commands do is the
+// The suite's frame as a person sees it: the menus "Módulos" and "Ventana"
+// (the latter listing the suite's open windows), a tool bar and a status bar. It shows and asks; what its commands do is the
 // host's. Closing it asks the host, which closes it once the suite has shut
 // down. GUI thread only.
 
 #include <QMainWindow>
 #include <functional>
 #include <vector>
+
+#include "WindowList.h"
 
 class QAction;
 
@@ -18,6 +20,8 @@ class HostFrame : public QMainWindow {
         std::function<void()> showMenu;   // show a hidden menu (event 99999)
         std::function<void()> bringMenu;  // bring the menu back (event 1024)
         std::function<void()> closeAsked;
+        WindowList::Windows openWindows;  // the suite's windows "Ventana" lists
+        WindowList::Bring bringWindow;    // one of them chosen there
     };
 
     explicit HostFrame(Commands commands);

@@ -1,0 +1,39 @@
+#pragma once
+
+// The procedures a person starts from a tree menu, put at the front of the
+// user's recent starts in the security store. The module's launch asks the
+// store nothing for it: the runtime tells the host which entry point a
+// menu's thread started, and the host looks for the row of the user's menu
+// that starts it, whose key the store keeps. Both the rows and the store are
+// asked on the host's background queue, never on the calling thread.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BackgroundQueue.h"
+#include "SuiteLibrary.h"
+
+class TreeStarts {
+  public:
+    using Rows = std::function<std::vector<OfferedRow>()>;
+    using Record = std::function<void(const std::string& key)>;
+
+    // The queue must outlive this.
+    TreeStarts(BackgroundQueue& queue, Rows rows, Record record);
+
+    // A menu started `entryPoint` (Windows-1252, as the journal names it).
+    void started(std::string entryPoint);
+
+  private:
+    BackgroundQueue& queue_;
+    Rows rows_;
+    Record record_;
+};
+
+// The key of the row that starts `entryPoint`; none when no row of these
+// does (a menu's button may start a procedure that no row offers).
+std::optional<std::string> keyOfStart(const std::vector<OfferedRow>& rows,
+                                      std::string_view entryPoint);
