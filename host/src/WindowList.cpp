@@ -32,6 +32,9 @@ void WindowList::refresh() {
     int number = 0;
     for (const ListedWindow& w : windows) {
         QAction* entry = menu_->addAction(entryText(++number, w.title));
+        // Said in the status bar while the entry is highlighted, which Qt
+        // would otherwise leave blank.
+        entry->setStatusTip(QStringLiteral("Trae «%1» al frente").arg(w.title));
         connect(entry, &QAction::triggered, this, [this, id = w.id] { bring_(id); });
         listed_.push_back(entry);
     }

@@ -114,8 +114,9 @@ class HostWindowList : public HostHome {
 };
 
 // With the menu hidden at each launch: the procedure's window and the
-// hidden menu are both listed, and either comes back to the front.
-TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachForward) {
+// hidden menu are both listed, and either comes back to the front, a
+// minimised one restored.
+TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachBack) {
     const std::string store = path("store.sqlite").string();
     fillStore(store);
     INIClass ini;
@@ -153,11 +154,15 @@ TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachForward) {
         [&] { return QApplication::activeWindow() == user.frameOf(menu.window); }, kWaitMs))
         << "the menu is not the active window";
 
+    // Minimised alone, as some window managers let a person do.
+    QWidget* shown = user.frameOf(procedure)->window();
+    shown->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isMinimized(); }, kWaitMs));
     ASSERT_TRUE(popUp(*window));
     QTest::keyClick(window, Qt::Key_2);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::activeWindow() == user.frameOf(procedure)->window(); }, kWaitMs))
-        << "the procedure's window is not the active window";
+        [&] { return !shown->isMinimized() && QApplication::activeWindow() == shown; }, kWaitMs))
+        << "the procedure's window is not restored and active";
 
     QEventLoop loop;
     QTimer::singleShot(kWaitMs, &loop, [&] { loop.exit(99); });
