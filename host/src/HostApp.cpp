@@ -303,16 +303,15 @@ std::vector<ListedWindow> HostApp::listedWindows() const {
     if (closing_ || !backend_) return listed;
     // The menus too: bringing one forward is as useful as a procedure.
     for (const auto& w : backend_->openWindows())
-        if (!w.title.empty())
-            listed.push_back({w.id, QString::fromStdString(rt::toUtf8(w.title))});
+        if (!w.title.empty()) listed.push_back({w.id, QString::fromStdString(rt::toUtf8(w.title))});
     return listed;
 }
 
 void HostApp::bringForward(rt::WindowId window) {
     if (closing_) return;
     const auto open = backend_->openWindows();
-    const auto chosen = std::find_if(open.begin(), open.end(),
-                                     [&](const HostBackend::OpenWindow& w) { return w.id == window; });
+    const auto chosen = std::find_if(
+        open.begin(), open.end(), [&](const HostBackend::OpenWindow& w) { return w.id == window; });
     QWidget* shown = chosen == open.end() ? nullptr : qt_->frameOf(window);
     if (!shown) {
         frame_->say(QStringLiteral("Esa ventana ya se cerró"));

@@ -14,7 +14,8 @@ QString WindowList::entryText(int number, const QString& title) {
     // A title's own '&' is shown, not taken for a key; a tab would start
     // the entry's shortcut column.
     QString shown = title;
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&")).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"))
+        .replace(QLatin1Char('\t'), QLatin1Char(' '));
     return (number <= kDigits ? QStringLiteral("&%1 %2") : QStringLiteral("%1 %2"))
         .arg(QString::number(number), shown);
 }

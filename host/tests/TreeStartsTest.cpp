@@ -12,12 +12,16 @@
 namespace {
 
 // A few rows of a menu as a module offers them: folders, a leaf, and a
-// leaf whose key is not its entry point's name with a colon.
+// leaf whose key and entry point are spelled alike.
 std::vector<OfferedRow> menuRows() {
     return {
         {"Politicas", "?POLITICAS", "", 1, {}, false},
         {"Registro", "?CONFIGURACIN", "", 2, {"Politicas"}, false},
-        {"De Archivos del Sistema", "TPOL:CONFIG", "TPOL_CONFIG", 3, {"Politicas", "Registro"},
+        {"De Archivos del Sistema",
+         "TPOL:CONFIG",
+         "TPOL_CONFIG",
+         3,
+         {"Politicas", "Registro"},
          true},
         {"Compa\xF1ias de Acceso", "KOB070", "KOB070", 3, {"Politicas", "Registro"}, true},
     };

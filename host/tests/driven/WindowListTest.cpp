@@ -62,7 +62,8 @@ class WindowListOfItsOwn : public ::testing::Test {
     WindowListOfItsOwn() {
         menu_.addAction(QStringLiteral("&Mostrar menú"));
         new WindowList(
-            &menu_, [this] { return windows_; }, [this](rt::WindowId id) { chosen_.push_back(id); });
+            &menu_, [this] { return windows_; },
+            [this](rt::WindowId id) { chosen_.push_back(id); });
     }
 
     QMenu menu_;

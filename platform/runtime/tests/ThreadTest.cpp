@@ -156,8 +156,8 @@ TEST(ThreadHooks, ALaunchIsToldOnTheStartingThreadWithItsName) {
         std::string name;
     };
     std::vector<Launch> launches;  // written on this thread alone, or the test fails below
-    const rt::HookId hooks = rt::addThreadHooks(
-        nullptr, nullptr, [&](rt::ThreadNumber started, std::string_view name) {
+    const rt::HookId hooks =
+        rt::addThreadHooks(nullptr, nullptr, [&](rt::ThreadNumber started, std::string_view name) {
             launches.push_back({started, rt::currentThread(), std::string(name)});
         });
     const rt::ThreadNumber n = rt::startThread(idleProcedure, 0, "TPOL_CONFIG");
