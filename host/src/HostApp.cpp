@@ -69,9 +69,9 @@ HostApp::~HostApp() {
     if (hooks_) rt::removeThreadHooks(hooks_);
     rt::setNotificationObserver(nullptr);
     rt::setJournalFailureHandler(nullptr);
+    storeQueue_.stop();
     // Reached without a shutdown only when the start failed, before any
     // thread of the suite could run.
-    storeQueue_.stop();
     if (initialised_ && rt::runningThreads() == 0) {
         suite_.kill();
         suite_.close();

@@ -1,9 +1,9 @@
 #pragma once
 
 // The suite's frame as a person sees it: the menus "Módulos" and "Ventana"
-// (the latter listing the suite's open windows), a tool bar and a status bar. It shows and asks;
-// what its commands do is the host's. Closing it asks the host, which closes it once the suite has
-// shut down. GUI thread only.
+// (which lists the suite's open windows), a tool bar and a status bar. It
+// shows and asks; what its commands do is the host's. Closing it asks the
+// host, which closes it once the suite has shut down. GUI thread only.
 
 #include <QMainWindow>
 #include <functional>

@@ -21,7 +21,7 @@ class TreeStarts {
     using Rows = std::function<std::vector<OfferedRow>()>;
     using Record = std::function<void(const std::string& key)>;
 
-    // The queue must outlive this.
+    // Its jobs use this: the queue is stopped before this goes.
     TreeStarts(BackgroundQueue& queue, Rows rows, Record record);
 
     // A menu started `entryPoint` (Windows-1252, as the journal names it).
