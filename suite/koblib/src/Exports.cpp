@@ -128,8 +128,7 @@ std::uint8_t KOBLIB_Favourites(KobText application, KobText user, KobKeySink eac
 
 std::uint8_t KOBLIB_SetFavourite(KobText application, KobText user, KobText key,
                                  std::uint8_t favourite) {
-    return security->setFavourite(view(application), view(user), view(key), favourite != 0) ? 1
-                                                                                           : 0;
+    return security->setFavourite(view(application), view(user), view(key), favourite != 0) ? 1 : 0;
 }
 
 std::uint8_t KOBLIB_RecentStarts(KobText application, KobText user, KobKeySink each,

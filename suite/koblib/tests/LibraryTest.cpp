@@ -53,8 +53,7 @@ class Library {
             reinterpret_cast<decltype(setFavourite)>(dlsym(handle_, "KOBLIB_SetFavourite"));
         recentStarts =
             reinterpret_cast<decltype(recentStarts)>(dlsym(handle_, "KOBLIB_RecentStarts"));
-        recordStart =
-            reinterpret_cast<decltype(recordStart)>(dlsym(handle_, "KOBLIB_RecordStart"));
+        recordStart = reinterpret_cast<decltype(recordStart)>(dlsym(handle_, "KOBLIB_RecordStart"));
     }
     ~Library() { unload(); }
     Library(const Library&) = delete;

@@ -159,8 +159,9 @@ TEST_F(SharedStoreTest, AReaderReadsItsListsButCannotChangeThem) {
         return wrong;
     });
     EXPECT_EQ(reader.exit, 0) << reader.err;
-    EXPECT_NE(reader.err.find("koblib: store " + path_ + " can only be read; the change is refused"),
-              std::string::npos)
+    EXPECT_NE(
+        reader.err.find("koblib: store " + path_ + " can only be read; the change is refused"),
+        std::string::npos)
         << reader.err;
     EXPECT_EQ(namesIn(shared_), std::set<std::string>{"koblib.sqlite"});
     EXPECT_TRUE(testing::contentsOf(path_) == before) << "the reader changed the store";

@@ -62,7 +62,7 @@ TEST_P(UserListsTest, FavouritesKeepTheOrderTheyWereAddedInAndEachOnce) {
                 ElementsAre("TPOL:CONFIG", "COMUN:GRBWAD", "Polit:Definici\xF3n", "ZUR:BRWTHY"));
 
     EXPECT_TRUE(security_->setFavourite(kApp, "ana", "COMUN:GRBWAD", false));
-    EXPECT_TRUE(security_->setFavourite(kApp, "ana", "NADA", false));  // never there: fine
+    EXPECT_TRUE(security_->setFavourite(kApp, "ana", "NADA", false));         // never there: fine
     EXPECT_TRUE(security_->setFavourite(kApp, "ana", "COMUN:GRBWAD", true));  // back, last
     EXPECT_THAT(favourites(),
                 ElementsAre("TPOL:CONFIG", "Polit:Definici\xF3n", "ZUR:BRWTHY", "COMUN:GRBWAD"));
@@ -82,7 +82,8 @@ TEST_P(UserListsTest, RecentStartsAreTheLastTenTheLastFirstEachOnce) {
     EXPECT_THAT(recent(), ElementsAre());
     for (int n = 1; n <= 11; ++n)
         ASSERT_TRUE(security_->recordStart(kApp, "ana", "K" + std::to_string(n)));
-    EXPECT_THAT(recent(), ElementsAre("K11", "K10", "K9", "K8", "K7", "K6", "K5", "K4", "K3", "K2"));
+    EXPECT_THAT(recent(),
+                ElementsAre("K11", "K10", "K9", "K8", "K7", "K6", "K5", "K4", "K3", "K2"));
     // K1 is gone from the store, not only from the list.
     backing_->runAsAnotherProgram("DELETE FROM recent_starts WHERE menu_key = 'K11'");
     EXPECT_THAT(recent(), ElementsAre("K10", "K9", "K8", "K7", "K6", "K5", "K4", "K3", "K2"));
@@ -90,9 +91,11 @@ TEST_P(UserListsTest, RecentStartsAreTheLastTenTheLastFirstEachOnce) {
     // One started again moves to the front and is not listed twice.
     ASSERT_TRUE(security_->recordStart(kApp, "ana", "K5"));
     ASSERT_TRUE(security_->recordStart(kApp, "ana", "K5"));
-    EXPECT_THAT(recent(), ElementsAre("K5", "K11", "K10", "K9", "K8", "K7", "K6", "K4", "K3", "K2"));
+    EXPECT_THAT(recent(),
+                ElementsAre("K5", "K11", "K10", "K9", "K8", "K7", "K6", "K4", "K3", "K2"));
     ASSERT_TRUE(security_->recordStart(kApp, "ana", "K12"));
-    EXPECT_THAT(recent(), ElementsAre("K12", "K5", "K11", "K10", "K9", "K8", "K7", "K6", "K4", "K3"));
+    EXPECT_THAT(recent(),
+                ElementsAre("K12", "K5", "K11", "K10", "K9", "K8", "K7", "K6", "K4", "K3"));
     EXPECT_THAT(recent("luis"), ElementsAre());
     ASSERT_TRUE(security_->recordStart(kApp, "luis", "K1"));
     EXPECT_THAT(recent("luis"), ElementsAre("K1"));
@@ -187,9 +190,10 @@ class SilentServer {
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t size = sizeof address;
-        const bool listening = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-                               ::listen(fd_, 16) == 0 &&
-                               ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        const bool listening =
+            ::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(fd_, 16) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
         EXPECT_TRUE(listening);
         port_ = ntohs(address.sin_port);
     }

@@ -602,7 +602,8 @@ Outcome<Done> StoreOperations::changeList(const std::string& sql, std::string_vi
                                    {NameKind::MenuKey, key}});
         !checked.ok())
         return checked;
-    return run(sql, {utf8(applicationCode(application)), utf8(userName(user)), utf8(plainName(key))},
+    return run(sql,
+               {utf8(applicationCode(application)), utf8(userName(user)), utf8(plainName(key))},
                doing);
 }
 
@@ -616,8 +617,8 @@ Outcome<Done> StoreOperations::addFavourite(std::string_view application, std::s
     return changeList(texts_.addFavourite, application, user, key, "adding a favourite");
 }
 
-Outcome<Done> StoreOperations::removeFavourite(std::string_view application,
-                                               std::string_view user, std::string_view key) {
+Outcome<Done> StoreOperations::removeFavourite(std::string_view application, std::string_view user,
+                                               std::string_view key) {
     return changeList(texts_.removeFavourite, application, user, key, "removing a favourite");
 }
 
