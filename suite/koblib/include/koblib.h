@@ -3,9 +3,9 @@
 // KOBLIB, the suite's security library. It answers from its store (SQLite by
 // default) and fails closed: when the store cannot be opened, read or
 // trusted, O_VERIFI answers 0 and clears the four rights, LEERSPR answers
-// "1", LEERSCC answers "1 " and O_TRAERTF records nothing; it says why on
-// standard error and in the journal. The administration tool koblib-admin
-// changes what the store says.
+// "1", LEERSCC answers "1 ", O_TRAERTF records nothing and a user's lists
+// give nothing and keep nothing; it says why on standard error and in the
+// journal. The administration tool koblib-admin changes what the store says.
 //
 // A user belongs to one group at most; grants go to a user, a group or
 // everyone, and a user's rights are those of the user's, the group's and
