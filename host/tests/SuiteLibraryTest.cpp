@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,28 @@ TEST(SuiteLibraryTest, AsksTheModuleForItsRowsAndStartsOneByKey) {
     EXPECT_TRUE(suite.close()) << suite.error();
     EXPECT_FALSE(suite.offersRows());
     EXPECT_TRUE(suite.menuRows().empty());
+}
+
+TEST(SuiteLibraryTest, KeepsTheUsersFavouritesAndStartsInTheSecurityStore) {
+    const testsupport::TemporaryHome home(testsupport::HomeFor::ThisProcess);
+    SuiteLibrary suite;
+    ASSERT_TRUE(suite.open(TEZRA_LIBRARY)) << suite.error();
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(suite.favourites("TEZRA", "demo"), Keys{});
+    EXPECT_TRUE(suite.setFavourite("TEZRA", "demo", "TPOL:CONFIG", true));
+    EXPECT_TRUE(suite.setFavourite("TEZRA", "demo", "COMUN:GRBWAD", true));
+    EXPECT_TRUE(suite.setFavourite("TEZRA", "demo", "TPOL:CONFIG", false));
+    EXPECT_TRUE(suite.recordStart("TEZRA", "demo", "TPOL:CONFIG"));
+    EXPECT_TRUE(suite.recordStart("TEZRA", "demo", "COMUN:GRBWAD"));
+    EXPECT_EQ(suite.favourites("TEZRA", "demo"), Keys{"COMUN:GRBWAD"});
+    EXPECT_EQ(suite.recentStarts("TEZRA", "demo"), (Keys{"COMUN:GRBWAD", "TPOL:CONFIG"}));
+    // A key the store refuses is not taken, and a user it refuses lists nothing.
+    EXPECT_FALSE(suite.recordStart("TEZRA", "demo", std::string(129, 'K')));
+    EXPECT_EQ(suite.recentStarts("TEZRA", ""), std::nullopt);
+    EXPECT_TRUE(suite.close()) << suite.error();
+    // Closed, there is no one to ask.
+    EXPECT_EQ(suite.favourites("TEZRA", "demo"), std::nullopt);
+    EXPECT_FALSE(suite.setFavourite("TEZRA", "demo", "TPOL:CONFIG", true));
 }
 
 TEST(SuiteLibraryTest, MissingFileIsNamed) {

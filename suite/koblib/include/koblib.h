@@ -3,9 +3,9 @@
 // KOBLIB, the suite's security library. It answers from its store (SQLite by
 // default) and fails closed: when the store cannot be opened, read or
 // trusted, O_VERIFI answers 0 and clears the four rights, LEERSPR answers
-// "1", LEERSCC answers "1 " and O_TRAERTF records nothing; it says why on
-// standard error and in the journal. The administration tool koblib-admin
-// changes what the store says.
+// "1", LEERSCC answers "1 ", O_TRAERTF records nothing and a user's lists
+// give nothing and keep nothing; it says why on standard error and in the
+// journal. The administration tool koblib-admin changes what the store says.
 //
 // A user belongs to one group at most; grants go to a user, a group or
 // everyone, and a user's rights are those of the user's, the group's and
@@ -125,10 +125,13 @@ std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity);
 // user and application in the store, so that on a server store they follow
 // the person to every desk. On a server store a desk reads and writes only
 // the rows of the user its role answers for (KOBLIB_ServerUser): asking for
-// anyone else fails. Keys are the menu's row keys ("TPOL:CONFIG"), at most
-// 128 characters. These writes leave the change counter alone, so no kept
-// answer is dropped for them. Each call answers 1 when the store answered
-// and 0 when it could not; a list that fails gives no key at all.
+// anyone else fails. Keys are the menu's row keys ("TPOL:CONFIG"), compared
+// exactly without trailing blanks, 1 to 128 characters. These writes leave
+// the change counter alone, so no kept answer is dropped for them. Each call
+// answers 1 when the store answered and 0 when it could not; a list that
+// fails gives no key at all. A key, user or application that cannot be
+// stored is refused (0), and standard error and the journal say why; a
+// file store this process may only read gives its lists and keeps nothing.
 using KobKeySink = void (*)(KobText key, void* context);
 
 // The user's favourites, oldest first.

@@ -48,6 +48,12 @@ class Library {
         kob070 = reinterpret_cast<decltype(kob070)>(dlsym(handle_, "KOB070"));
         userGroup = reinterpret_cast<decltype(userGroup)>(dlsym(handle_, "KOBLIB_UserGroup"));
         mayRun = reinterpret_cast<decltype(mayRun)>(dlsym(handle_, "KOBLIB_MayRun"));
+        favourites = reinterpret_cast<decltype(favourites)>(dlsym(handle_, "KOBLIB_Favourites"));
+        setFavourite =
+            reinterpret_cast<decltype(setFavourite)>(dlsym(handle_, "KOBLIB_SetFavourite"));
+        recentStarts =
+            reinterpret_cast<decltype(recentStarts)>(dlsym(handle_, "KOBLIB_RecentStarts"));
+        recordStart = reinterpret_cast<decltype(recordStart)>(dlsym(handle_, "KOBLIB_RecordStart"));
     }
     ~Library() { unload(); }
     Library(const Library&) = delete;
@@ -55,7 +61,8 @@ class Library {
 
     bool loaded() const {
         return handle_ && verify && procedureSecurity && controlSecurity && record && kob045 &&
-               kob070 && userGroup && mayRun;
+               kob070 && userGroup && mayRun && favourites && setFavourite && recentStarts &&
+               recordStart;
     }
     // True when the library is gone from the process afterwards.
     bool unload() {
@@ -74,6 +81,10 @@ class Library {
     decltype(&::KOB070) kob070 = nullptr;
     decltype(&::KOBLIB_UserGroup) userGroup = nullptr;
     decltype(&::KOBLIB_MayRun) mayRun = nullptr;
+    decltype(&::KOBLIB_Favourites) favourites = nullptr;
+    decltype(&::KOBLIB_SetFavourite) setFavourite = nullptr;
+    decltype(&::KOBLIB_RecentStarts) recentStarts = nullptr;
+    decltype(&::KOBLIB_RecordStart) recordStart = nullptr;
 
   private:
     void* handle_ = nullptr;
@@ -245,6 +256,49 @@ TEST_F(LibraryTest, MayRunAnswersAsVerifyDoesAndLeavesTheRightsAlone) {
         EXPECT_EQ(mayRun, library.verify(text(procedure), text(app_), text("ana"))) << procedure;
     }
     EXPECT_EQ(library.mayRun(text("TPOL:CONFIG"), text(app_), text("luis")), 0);
+}
+
+// Each key a list call hands to its sink.
+void collect(KobText key, void* keys) {
+    static_cast<std::vector<std::string>*>(keys)->emplace_back(key.data, key.size);
+}
+
+TEST_F(LibraryTest, TheUsersListsGiveTheirKeysAndAListThatFailsGivesNone) {
+    const std::string named = folder_ / "koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        ::testing::internal::CaptureStderr();
+        std::vector<std::string> keys;
+        EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text("TPOL:CONFIG"), 1), 0);
+        EXPECT_EQ(library.recordStart(text(app_), text("ana"), text("TPOL:CONFIG")), 0);
+        EXPECT_EQ(library.favourites(text(app_), text("ana"), collect, &keys), 0);
+        EXPECT_EQ(library.recentStarts(text(app_), text("ana"), collect, &keys), 0);
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr(named));
+        EXPECT_TRUE(keys.empty());
+    }
+    ASSERT_NE(testing::newStore(named), nullptr);
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    for (const char* key : {"TPOL:CONFIG", "ZUR:BRWTHY"}) {
+        EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text(key), 1), 1);
+        EXPECT_EQ(library.recordStart(text(app_), text("ana"), text(key)), 1);
+    }
+    EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text("TPOL:CONFIG"), 0), 1);
+    std::vector<std::string> favourites, recent;
+    EXPECT_EQ(library.favourites(text(app_), text("ana"), collect, &favourites), 1);
+    EXPECT_EQ(library.recentStarts(text(app_), text("ana"), collect, &recent), 1);
+    EXPECT_THAT(favourites, ElementsAre("ZUR:BRWTHY"));
+    EXPECT_THAT(recent, ElementsAre("ZUR:BRWTHY", "TPOL:CONFIG"));
+    EXPECT_EQ(library.favourites(text(app_), text("ana"), nullptr, nullptr), 1);  // no sink
+    // No user: refused, and no key.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(library.recentStarts(text(app_), {nullptr, 0}, collect, &recent), 0);
+    EXPECT_EQ(library.recordStart(text(app_), text("ana"), {nullptr, 0}), 0);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("koblib: the menu key cannot be empty"));
+    EXPECT_EQ(recent.size(), 2u);
 }
 
 TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {
