@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "EventWatch.h"
+#include "PaletteBox.h"
 #include "ScreenGrab.h"
 #include "SuiteName.h"
 #include "classlib/INIClass.h"
@@ -46,6 +47,27 @@ bool contains(const std::vector<rt::ThreadNumber>& threads, rt::ThreadNumber thr
     return std::find(threads.begin(), threads.end(), thread) != threads.end();
 }
 
+// What the status bar says of a start by key, naming the row by its caption.
+QString startSaid(StartOutcome outcome, const QString& caption) {
+    switch (outcome) {
+        case StartOutcome::Started:
+            return QStringLiteral("Abierto: %1").arg(caption);
+        case StartOutcome::NotOffered:
+            return QStringLiteral(
+                       "No se abrió «%1»: ya no está en su menú (sin permiso, o "
+                       "retirado)")
+                .arg(caption);
+        case StartOutcome::NoRows:
+            return QStringLiteral(
+                       "No se abrió «%1»: sin permiso para %2, o sin acceso a la "
+                       "seguridad")
+                .arg(caption, QLatin1String(tezra::kMenuProcedure));
+        case StartOutcome::DidNotStart:
+            break;
+    }
+    return QStringLiteral("No se pudo iniciar «%1»").arg(caption);
+}
+
 QString fromPath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
@@ -57,6 +79,7 @@ HostApp::HostApp(const Settings& settings, INIClass& ini, std::string programFol
 
 HostApp::~HostApp() {
     if (waiter_.joinable()) waiter_.join();
+    paletteSource_.reset();  // its thread asks the suite: gone before the suite
     if (hooks_) rt::removeThreadHooks(hooks_);
     rt::setNotificationObserver(nullptr);
     rt::setJournalFailureHandler(nullptr);
@@ -137,7 +160,14 @@ bool HostApp::start() {
             },
         .bringMenu = [this] { postToMenus(tezra::kBringBackMenuEvent); },
         .closeAsked = [this] { shutDown(0); },
+        .openPalette = [this] { openPalette(); },
+        .favouritesWanted = [this] { fillFavourites(); },
+        .startFavourite =
+            [this](const std::string& key, const QString& caption) {
+                startByKey(key, caption, StartedFrom::Favourite);
+            },
     });
+    preparePalette();
     qt_ = std::make_unique<rt::QtBackend>();
     qt_->setHostFrame(frame_.get());
     qt_->setPlacement([this](QWidget* window) { place(window); });
@@ -209,9 +239,10 @@ bool HostApp::setGlobals() {
     auto set = [&](KvorText global, const char* what, const std::string& utf8) {
         suite_.setText(global, suiteText(what, utf8, widthOf(global)));
     };
-    if (!nameFor(KOB_APLICACION, "application", Setting::Application, kDefaultApplication,
-                 "the default"))
-        return false;
+    auto application = nameFor(KOB_APLICACION, "application", Setting::Application,
+                               kDefaultApplication, "the default");
+    if (!application) return false;
+    application_ = *application;
     auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
     if (!user) return false;
     // On a server store the server says who the user is, not the desk.
@@ -223,6 +254,7 @@ bool HostApp::setGlobals() {
         user = std::move(*server);
         suite_.setText(KOB_USUARIO, *user);
     }
+    user_ = *user;
     journalContext_.suiteUser = *user;
     rt::setJournalContext(journalContext_);
     if (settings_.given(Setting::Group)) {
@@ -371,6 +403,47 @@ void HostApp::threadEnded(rt::ThreadNumber thread) {
     }
 }
 
+void HostApp::preparePalette() {
+    paletteSource_ = std::make_unique<PaletteSuiteSource>(
+        std::vector<const SuiteLibrary*>{&suite_}, application_, user_,
+        [this](std::function<void()> answer) { onGui(std::move(answer)); });
+    palette_ = new PaletteBox(
+        *paletteSource_,
+        [this](const std::string& key, const QString& caption) {
+            startByKey(key, caption, StartedFrom::Palette);
+        },
+        frame_.get());
+}
+
+void HostApp::openPalette() {
+    if (!closing_) palette_->openAfresh();
+}
+
+void HostApp::startByKey(const std::string& key, const QString& caption, StartedFrom from) {
+    if (closing_) return;
+    frame_->say(QStringLiteral("Abriendo «%1»…").arg(caption));
+    paletteSource_->start(key, from, [this, caption](StartOutcome outcome) {
+        if (!closing_) frame_->say(startSaid(outcome, caption));
+    });
+}
+
+void HostApp::fillFavourites() {
+    paletteSource_->ask([this](PaletteOffer offer) {
+        if (closing_) return;
+        std::vector<HostFrame::Favourite> shown;
+        for (const std::string& key : offer.favourites)
+            for (const PaletteRow& row : offer.rows)
+                if (row.key == key)
+                    shown.push_back({key, QString::fromStdString(rt::toUtf8(row.caption))
+                                              .replace(QLatin1Char('&'), QStringLiteral("&&"))});
+        frame_->showFavourites(
+            shown, offer.rows.empty() ? QStringLiteral("Sin acceso a la seguridad")
+                   : !offer.listsRead ? QStringLiteral("No se pudieron leer sus favoritos")
+                                      : QStringLiteral("Sin favoritos: márquelos en Ir a "
+                                                       "procedimiento con Ctrl+Mayús+F"));
+    });
+}
+
 void HostApp::screenshotWhenPainted(QWidget* widget) {
     shot_ = Shot::Painting;
     if (!widget->isVisible()) {
@@ -409,6 +482,7 @@ void HostApp::shutDown(int exitCode) {
     exitCode_ = exitCode;
     shotTimeout_.stop();
     frame_->closing();
+    palette_->hide();
     backend_->closeAll();
     // Boxes that are up, and any that a request already on its way opens,
     // are answered as if dismissed, so that no thread waits for a person.
@@ -420,6 +494,8 @@ void HostApp::shutDown(int exitCode) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
     waiter_ = std::thread([this] {
+        // First, since a start by key it has in hand may start a thread.
+        paletteSource_->stop();
         const bool ended = rt::waitForThreads(kShutdownWait);
         onGui([this, ended] { finishShutdown(ended); });
     });

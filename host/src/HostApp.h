@@ -26,6 +26,7 @@
 
 #include "HostBackend.h"
 #include "HostFrame.h"
+#include "PaletteSuiteSource.h"
 #include "Settings.h"
 #include "SuiteLibrary.h"
 #include "classlib/ErrorClass.h"
@@ -36,6 +37,7 @@
 
 class EventWatch;
 class INIClass;
+class PaletteBox;
 
 class HostApp {
   public:
@@ -60,6 +62,7 @@ class HostApp {
     HostFrame* frameForTesting() const { return frame_.get(); }
     rt::QtBackend* qtForTesting() const { return qt_.get(); }
     std::vector<HostBackend::OpenWindow> openWindowsForTesting() const;
+    PaletteBox* paletteForTesting() const { return palette_; }
 
   private:
     bool fail(const std::string& message);
@@ -84,6 +87,13 @@ class HostApp {
     void place(QWidget* window);
     void threadEnded(rt::ThreadNumber thread);
 
+    // The palette and the favourites: every question to the store on the
+    // palette source's thread, the answers shown on this one.
+    void preparePalette();
+    void openPalette();
+    void startByKey(const std::string& key, const QString& caption, StartedFrom from);
+    void fillFavourites();
+
     void screenshotWhenPainted(QWidget* widget);
     void saveScreenshot();
 
@@ -99,12 +109,16 @@ class HostApp {
     ErrorClass errors_;
     SuiteLibrary suite_;
     bool initialised_ = false;
+    std::string application_;  // KOB:APLICACION and KOB:USUARIO as set
+    std::string user_;
 
     // The frame outlives the backend's windows, which dock in it.
     std::unique_ptr<HostFrame> frame_;
     std::unique_ptr<rt::QtBackend> qt_;
     std::unique_ptr<HostBackend> backend_;
     QObject gui_;  // receives the work handed to the GUI thread
+    std::unique_ptr<PaletteSuiteSource> paletteSource_;
+    PaletteBox* palette_ = nullptr;  // the frame's child
     rt::HookId hooks_ = 0;
 
     std::vector<rt::ThreadNumber> menus_;   // running menu threads
