@@ -76,7 +76,8 @@ class PaletteAtHost : public HostHome {
         ASSERT_NE(go, actions.end());
         (*go)->trigger();
         QTest::keyClicks(palette().entryForTesting(), typed);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return palette().rowsForTesting().hasOffer(); }, kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return palette().rowsForTesting().hasOffer(); }, kWaitMs));
     }
     PaletteBox& palette() const { return *host_->paletteForTesting(); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
@@ -85,9 +86,9 @@ class PaletteAtHost : public HostHome {
     ::testing::AssertionResult statusBecomes(const QString& expected) const {
         if (QTest::qWaitFor([&] { return user_->status() == expected; }, kWaitMs))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the status bar says \""
-                                             << user_->status().toStdString() << "\", not \""
-                                             << expected.toStdString() << "\"";
+        return ::testing::AssertionFailure()
+               << "the status bar says \"" << user_->status().toStdString() << "\", not \""
+               << expected.toStdString() << "\"";
     }
     QMenu* favouritesMenu() const {
         for (auto* m : user_->frame()->findChildren<QMenu*>())
@@ -136,8 +137,9 @@ TEST_F(PaletteAtHost, EnterStartsTheRowJournalledFromThePaletteAndTheStatusBarNa
 
     // The host's line, then the module's START, as for a start from the tree.
     const auto lines = journal();
-    const auto asked = std::find(lines.begin(), lines.end(),
-                                 R"("entry":"TEZRA_STARTROW","key":"COMUN:GRBWAD","from":"palette")");
+    const auto asked =
+        std::find(lines.begin(), lines.end(),
+                  R"("entry":"TEZRA_STARTROW","key":"COMUN:GRBWAD","from":"palette")");
     ASSERT_NE(asked, lines.end());
     EXPECT_TRUE(std::any_of(asked, lines.end(), [](const std::string& l) {
         return l.rfind(R"("entry":"START","entryPoint":"COMUN_GRBWAD")", 0) == 0;
@@ -190,8 +192,8 @@ TEST_F(PaletteAtHost, FavouritesMadeInThePaletteAreListedWhileTheyMayStartAndSta
     press(Qt::Key_Escape);
     openPaletteAndType(QStringLiteral("registro"));
     press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return palette().rowsForTesting().shown(0).favourite; },
-                                kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return palette().rowsForTesting().shown(0).favourite; }, kWaitMs));
     press(Qt::Key_Escape);
 
     // A favourite the user may no longer start is not listed.
