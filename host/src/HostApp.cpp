@@ -428,7 +428,7 @@ void HostApp::startByKey(const std::string& key, const QString& caption, Started
 }
 
 void HostApp::fillFavourites() {
-    paletteSource_->ask([this](PaletteOffer offer) {
+    paletteSource_->ask([this](const PaletteOffer& offer) {
         if (closing_) return;
         std::vector<HostFrame::Favourite> shown;
         for (const std::string& key : offer.favourites)

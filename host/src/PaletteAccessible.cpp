@@ -1,8 +1,8 @@
 #include "PaletteAccessible.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace {
 
@@ -23,14 +23,4 @@ void markAsPaletteCombo(QWidget* box) {
     }();
     (void)installed;
     box->setProperty(kCombo, true);
-}
-
-void announceHighlighted(QAbstractItemView* list, int row) {
-    // A list of one column numbers its accessible children by row.
-    QAccessibleEvent focus(list, QAccessible::Focus);
-    focus.setChild(row);
-    QAccessible::updateAccessibility(&focus);
-    QAccessibleEvent selection(list, QAccessible::Selection);
-    selection.setChild(row);
-    QAccessible::updateAccessibility(&selection);
 }

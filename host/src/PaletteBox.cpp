@@ -128,7 +128,6 @@ void PaletteBox::highlight(int row) {
     const QModelIndex index = rows_->index(row);
     list_->setCurrentIndex(index);
     list_->scrollTo(index);
-    announceHighlighted(list_, row);
 }
 
 void PaletteBox::step(int by) {

@@ -87,5 +87,18 @@ TEST_F(PaletteAtWork, EscapeClosesItAndStartsNothing) {
     EXPECT_FALSE(journalHas("TEZRA_STARTROW", ""));
 }
 
+// palette_screen_reader_check.py reads the palette through AT-SPI, in a
+// D-Bus session of its own, as ScreenReaderTest reads the menu.
+TEST_F(PaletteAtWork, AScreenReaderReadsAComboBoxAndHearsTheHighlightedRow) {
+    ASSERT_TRUE(startDesktop(WindowManager::None));
+    std::vector<std::string> env = desktop_->environment();
+    env.push_back("QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+    const auto o =
+        testsupport::ChildProcess::run({"/usr/bin/dbus-run-session", "--", "/usr/bin/python3",
+                                        PALETTE_SCREEN_READER_CHECK, TEZRA_HOST_PROGRAM},
+                                       {.environment = env, .timeout = std::chrono::minutes(2)});
+    EXPECT_EQ(o.exit, 0) << o.out << o.err;
+}
+
 }  // namespace
 }  // namespace desktoptest
