@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "PaletteList.h"
 
@@ -12,7 +13,10 @@ constexpr int kGutter = 22;  // the star's column
 constexpr int kGap = 12;     // between the caption and the key
 
 QFont smaller(QFont font) {
-    font.setPointSizeF(font.pointSizeF() * 0.9);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    else
+        font.setPixelSize(std::max(1, font.pixelSize() * 9 / 10));
     return font;
 }
 
