@@ -54,13 +54,11 @@ QString startSaid(StartOutcome outcome, const QString& caption) {
             return QStringLiteral("Abierto: %1").arg(caption);
         case StartOutcome::NotOffered:
             return QStringLiteral(
-                       "No se abrió «%1»: ya no está en su menú (sin permiso, o "
-                       "retirado)")
+                       "No se abrió «%1»: ya no está en su menú (sin permiso, o retirado)")
                 .arg(caption);
         case StartOutcome::NoRows:
             return QStringLiteral(
-                       "No se abrió «%1»: sin permiso para %2, o sin acceso a la "
-                       "seguridad")
+                       "No se abrió «%1»: sin permiso para %2, o sin acceso a la seguridad")
                 .arg(caption, QLatin1String(tezra::kMenuProcedure));
         case StartOutcome::DidNotStart:
             break;

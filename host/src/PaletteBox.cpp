@@ -37,7 +37,7 @@ PaletteBox::PaletteBox(PaletteSource& source, Chosen chosen, QWidget* frame)
     entry_->setAccessibleName(QStringLiteral("Ir a procedimiento"));
     entry_->setClearButtonEnabled(true);
     entry_->installEventFilter(this);
-    connect(entry_, &QLineEdit::textEdited, this, [this] { typed(); });
+    connect(entry_, &QLineEdit::textChanged, this, [this] { typed(); });
 
     list_->setModel(rows_);
     list_->setItemDelegate(new PaletteDelegate(*rows_, list_));
@@ -60,7 +60,6 @@ PaletteBox::PaletteBox(PaletteSource& source, Chosen chosen, QWidget* frame)
     comboLayout->addWidget(list_, 1);
 
     message_->setWordWrap(true);
-    message_->setAccessibleName(QStringLiteral("Estado"));
     auto* hint = new QLabel(
         QStringLiteral("↑ ↓ elegir · Intro abrir · Ctrl+Mayús+F favorito (★) · Esc cerrar"));
     hint->setForegroundRole(QPalette::PlaceholderText);  // dimmer: it only reminds
@@ -74,8 +73,8 @@ PaletteBox::PaletteBox(PaletteSource& source, Chosen chosen, QWidget* frame)
 
 void PaletteBox::openAfresh() {
     ++asked_;
-    entry_->clear();
     rows_->clear();
+    entry_->clear();
     say(QStringLiteral("Cargando…"));
     if (const QWidget* frame = parentWidget()) {
         const QRect over = frame->geometry();
