@@ -82,14 +82,19 @@ def main():
 
         pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
 
+        rows = next((n for _, n in walk(palette) if n.getRoleName() == "list"), None)
+
         def act():
             xdotool("type", "--delay", "30", "arch")
-            time.sleep(1)  # the rows come from the store first
+            # The rows come from the store first.
+            wait_for("the rows", lambda: True if rows is None or sum(
+                1 for d, n in walk(rows) if d == 1 and n.getRoleName() == "list item") >= 2
+                else None)
             xdotool("key", "Down")
             GLib.timeout_add(1000, lambda: pyatspi.Registry.stop())
             return False
 
-        GLib.timeout_add(500, act)
+        GLib.timeout_add(100, act)
         pyatspi.Registry.start()
         if not any(name == HIGHLIGHTED for _, name in focused):
             problems.append(f"the highlighted row was not announced; heard {focused}")
