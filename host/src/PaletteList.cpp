@@ -76,16 +76,17 @@ PaletteList::Shown PaletteList::shownOf(const palette::Ranked& ranked) const {
 }
 
 void PaletteList::setFavourite(const std::string& key, bool favourite) {
+    // While loading, the offer to come has it already.
+    if (!rank_) return;
     std::erase(favourites_, key);
     if (favourite) favourites_.push_back(key);
     // The ranking learns it for the next keystroke; the rows shown keep
     // their places, so that the highlighted one does not jump away.
-    const QString shownKey = fromSuite(key);
-    std::vector<palette::Candidate> candidates =
-        rank_ ? rank_->candidates() : decltype(candidates){};
+    std::vector<palette::Candidate> candidates = rank_->candidates();
     for (auto& c : candidates)
         if (c.key == key) c.favourite = favourite;
     rank_ = std::make_unique<palette::PaletteRank>(std::move(candidates));
+    const QString shownKey = fromSuite(key);
     for (int n = 0; n < static_cast<int>(shown_.size()); ++n)
         if (shown_[static_cast<std::size_t>(n)].key == shownKey) {
             shown_[static_cast<std::size_t>(n)].favourite = favourite;

@@ -208,6 +208,23 @@ TEST_F(PaletteBoxTest, TheFavouriteKeyMarksAndUnmarksTheHighlightedRowOnceTheSto
     EXPECT_TRUE(box.messageForTesting().startsWith(QStringLiteral("No se pudo guardar")));
 }
 
+TEST_F(PaletteBoxTest, AFavouriteTakenWhileTheBoxReloadsListsNothingBeforeTheFreshRows) {
+    open();
+    type(QStringLiteral("genericas"));
+    key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_Escape);
+    open(std::nullopt);
+    source.toggles.front().answer(true);
+    EXPECT_FALSE(rows().hasOffer());
+    type(QStringLiteral("genericas"));
+    EXPECT_EQ(rows().rowCount(), 0);
+    PaletteOffer fresh = catalogue();
+    fresh.favourites = {"COMUN:GRBWAD"};
+    source.asks.back()(fresh);
+    ASSERT_EQ(rows().rowCount(), 1);
+    EXPECT_TRUE(rows().shown(0).favourite);
+}
+
 TEST_F(PaletteBoxTest, ArrowsMoveFromTheEntryEnterChoosesAndCloses) {
     open();
     type(QStringLiteral("arch"));
