@@ -39,7 +39,7 @@ QSize PaletteDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 
 void PaletteDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                             const QModelIndex& index) const {
-    const PaletteList::Shown& row = list_.shown(index.row());
+    const PaletteList::Shown row = list_.shown(index.row());
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& colours = option.palette;
     const QColor background = colours.color(selected ? QPalette::Highlight : QPalette::Base);

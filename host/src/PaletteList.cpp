@@ -33,7 +33,6 @@ void PaletteList::clear() {
     recent_.clear();
     rank_.reset();
     ranked_.clear();
-    shown_.clear();
     endResetModel();
 }
 
@@ -54,16 +53,12 @@ void PaletteList::rank(const QString& typed) {
     typed_ = typed;
     beginResetModel();
     ranked_.clear();
-    shown_.clear();
-    if (rank_) {
-        ranked_ = rank_->rank(rt::fromUtf8(typed.toStdString()));
-        shown_.reserve(ranked_.size());
-        for (const palette::Ranked& r : ranked_) shown_.push_back(shownOf(r));
-    }
+    if (rank_) ranked_ = rank_->rank(rt::fromUtf8(typed.toStdString()));
     endResetModel();
 }
 
-PaletteList::Shown PaletteList::shownOf(const palette::Ranked& ranked) const {
+PaletteList::Shown PaletteList::shown(int at) const {
+    const palette::Ranked& ranked = ranked_.at(static_cast<std::size_t>(at));
     const PaletteRow& row = rows_[ranked.row];
     Shown s{fromSuite(row.caption), {}, fromSuite(row.key), listed(favourites_, row.key), {}};
     for (const std::string& folder : row.folders) {
@@ -86,12 +81,8 @@ void PaletteList::setFavourite(const std::string& key, bool favourite) {
     for (auto& c : candidates)
         if (c.key == key) c.favourite = favourite;
     rank_ = std::make_unique<palette::PaletteRank>(std::move(candidates));
-    const QString shownKey = fromSuite(key);
-    for (int n = 0; n < static_cast<int>(shown_.size()); ++n)
-        if (shown_[static_cast<std::size_t>(n)].key == shownKey) {
-            shown_[static_cast<std::size_t>(n)].favourite = favourite;
-            dataChanged(index(n), index(n));
-        }
+    for (int n = 0; n < rowCount(); ++n)
+        if (offered(n).key == key) dataChanged(index(n), index(n));
 }
 
 const PaletteRow& PaletteList::offered(int row) const {
@@ -99,12 +90,12 @@ const PaletteRow& PaletteList::offered(int row) const {
 }
 
 int PaletteList::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+    return parent.isValid() ? 0 : static_cast<int>(ranked_.size());
 }
 
 QVariant PaletteList::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Shown& s = shown(index.row());
+    const Shown s = shown(index.row());
     switch (role) {
         case Qt::DisplayRole:
             return s.caption;

@@ -38,7 +38,9 @@ class PaletteList : public QAbstractListModel {
     // Marks or unmarks the row with this key, keeping the list's order.
     void setFavourite(const std::string& key, bool favourite);
 
-    const Shown& shown(int row) const { return shown_.at(static_cast<std::size_t>(row)); }
+    // Made when asked, for the rows drawn only: a short text may match most
+    // of a large catalogue.
+    Shown shown(int row) const;
     const PaletteRow& offered(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +48,6 @@ class PaletteList : public QAbstractListModel {
 
   private:
     void rebuild();
-    Shown shownOf(const palette::Ranked& ranked) const;
 
     std::vector<PaletteRow> rows_;
     std::vector<std::string> favourites_;
@@ -54,5 +55,4 @@ class PaletteList : public QAbstractListModel {
     std::unique_ptr<palette::PaletteRank> rank_;
     QString typed_;
     std::vector<palette::Ranked> ranked_;
-    std::vector<Shown> shown_;
 };
