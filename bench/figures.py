@@ -213,6 +213,18 @@ def menu_rows(t):
     t.row("palette ranking, one keystroke, the slowest of three queries",
           "< 1 ms at 10,000 rows, < 10 ms at 100,000", "bench_palette", palette)
 
+    def palette_open():
+        r = t.results("palette_open")
+        listed = r.value("BM_OpenPalette", "listed_p50_us")
+        first = r.value("BM_OpenPalette", "first_frame_p50_us")
+        rows = r.value("BM_OpenPalette", "listed_rows")
+        return (f"{us(listed)} to the list of {rows:.0f} favourites and recent ones "
+                f"(p99 {us(r.value('BM_OpenPalette', 'listed_p99_us'))}); "
+                f"first frame {us(first)}"), listed < 16000 and rows > 0
+
+    t.row("opening the palette, warm: to the frame listing favourites and recent starts",
+          "< 16 ms", "bench_palette_open", palette_open)
+
     def events():
         r = t.results("menu")
         selection = r.value("BM_NewSelectionEvent")

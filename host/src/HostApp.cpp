@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "EventWatch.h"
+#include "PaletteBox.h"
 #include "ScreenGrab.h"
 #include "SuiteName.h"
 #include "classlib/INIClass.h"
@@ -55,6 +56,25 @@ void toFront(QWidget* shown) {
     shown->activateWindow();
 }
 
+// What the status bar says of a start by key, naming the row by its caption.
+QString startSaid(StartOutcome outcome, const QString& caption) {
+    switch (outcome) {
+        case StartOutcome::Started:
+            return QStringLiteral("Abierto: %1").arg(caption);
+        case StartOutcome::NotOffered:
+            return QStringLiteral(
+                       "No se abrió «%1»: ya no está en su menú (sin permiso, o retirado)")
+                .arg(caption);
+        case StartOutcome::NoRows:
+            return QStringLiteral(
+                       "No se abrió «%1»: sin permiso para %2, o sin acceso a la seguridad")
+                .arg(caption, QLatin1String(tezra::kMenuProcedure));
+        case StartOutcome::DidNotStart:
+            break;
+    }
+    return QStringLiteral("No se pudo iniciar «%1»").arg(caption);
+}
+
 QString fromPath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
@@ -66,10 +86,10 @@ HostApp::HostApp(const Settings& settings, INIClass& ini, std::string programFol
 
 HostApp::~HostApp() {
     if (waiter_.joinable()) waiter_.join();
+    storeQueue_.stop();  // its jobs ask the suite: done before the suite goes
     if (hooks_) rt::removeThreadHooks(hooks_);
     rt::setNotificationObserver(nullptr);
     rt::setJournalFailureHandler(nullptr);
-    storeQueue_.stop();
     // Reached without a shutdown only when the start failed, before any
     // thread of the suite could run.
     if (initialised_ && rt::runningThreads() == 0) {
@@ -149,7 +169,14 @@ bool HostApp::start() {
         .closeAsked = [this] { shutDown(0); },
         .openWindows = [this] { return listedWindows(); },
         .bringWindow = [this](rt::WindowId window) { bringForward(window); },
+        .openPalette = [this] { openPalette(); },
+        .favouritesWanted = [this] { fillFavourites(); },
+        .startFavourite =
+            [this](const std::string& key, const QString& caption) {
+                startByKey(key, caption, StartedFrom::Favourite);
+            },
     });
+    preparePalette();
     qt_ = std::make_unique<rt::QtBackend>();
     qt_->setHostFrame(frame_.get());
     qt_->setPlacement([this](QWidget* window) { place(window); });
@@ -423,6 +450,47 @@ void HostApp::threadEnded(rt::ThreadNumber thread) {
     }
 }
 
+void HostApp::preparePalette() {
+    paletteSource_ = std::make_unique<PaletteSuiteSource>(
+        std::vector<const SuiteLibrary*>{&suite_}, application_, user_, storeQueue_,
+        [this](std::function<void()> answer) { onGui(std::move(answer)); });
+    palette_ = new PaletteBox(
+        *paletteSource_,
+        [this](const std::string& key, const QString& caption) {
+            startByKey(key, caption, StartedFrom::Palette);
+        },
+        frame_.get());
+}
+
+void HostApp::openPalette() {
+    if (!closing_) palette_->openAfresh();
+}
+
+void HostApp::startByKey(const std::string& key, const QString& caption, StartedFrom from) {
+    if (closing_) return;
+    frame_->say(QStringLiteral("Abriendo «%1»…").arg(caption));
+    paletteSource_->start(key, from, [this, caption](StartOutcome outcome) {
+        if (!closing_) frame_->say(startSaid(outcome, caption));
+    });
+}
+
+void HostApp::fillFavourites() {
+    paletteSource_->ask([this](const PaletteOffer& offer) {
+        if (closing_) return;
+        std::vector<HostFrame::Favourite> shown;
+        for (const std::string& key : offer.favourites)
+            for (const PaletteRow& row : offer.rows)
+                if (row.key == key)
+                    shown.push_back({key, QString::fromStdString(rt::toUtf8(row.caption))
+                                              .replace(QLatin1Char('&'), QStringLiteral("&&"))});
+        frame_->showFavourites(
+            shown, offer.rows.empty() ? QStringLiteral("Sin acceso a la seguridad")
+                   : !offer.listsRead ? QStringLiteral("No se pudieron leer sus favoritos")
+                                      : QStringLiteral("Sin favoritos: márquelos en Ir a "
+                                                       "procedimiento con Ctrl+Mayús+F"));
+    });
+}
+
 void HostApp::screenshotWhenPainted(QWidget* widget) {
     shot_ = Shot::Painting;
     if (!widget->isVisible()) {
@@ -461,6 +529,7 @@ void HostApp::shutDown(int exitCode) {
     exitCode_ = exitCode;
     shotTimeout_.stop();
     frame_->closing();
+    palette_->hide();
     backend_->closeAll();
     // Boxes that are up, and any that a request already on its way opens,
     // are answered as if dismissed, so that no thread waits for a person.
@@ -472,6 +541,9 @@ void HostApp::shutDown(int exitCode) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
     waiter_ = std::thread([this] {
+        // First, since a start by key in hand may start a thread; the
+        // answer in hand may need the GUI thread, so not there.
+        storeQueue_.stop();
         const bool ended = rt::waitForThreads(kShutdownWait);
         onGui([this, ended] { finishShutdown(ended); });
     });

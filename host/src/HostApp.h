@@ -27,6 +27,7 @@
 #include "BackgroundQueue.h"
 #include "HostBackend.h"
 #include "HostFrame.h"
+#include "PaletteSuiteSource.h"
 #include "Settings.h"
 #include "SuiteLibrary.h"
 #include "TreeStarts.h"
@@ -38,6 +39,7 @@
 
 class EventWatch;
 class INIClass;
+class PaletteBox;
 
 class HostApp {
   public:
@@ -67,6 +69,7 @@ class HostApp {
     using StartRecorder = std::function<bool(std::string_view application, std::string_view user,
                                              std::string_view key)>;
     void recordStartsWithForTesting(StartRecorder recorder) { recordStart_ = std::move(recorder); }
+    PaletteBox* paletteForTesting() const { return palette_; }
 
   private:
     bool fail(const std::string& message);
@@ -96,6 +99,13 @@ class HostApp {
     void windowWaited(rt::WindowId window, rt::ThreadNumber thread);
     void place(QWidget* window);
     void threadEnded(rt::ThreadNumber thread);
+
+    // The palette and the favourites: every question to the store on the
+    // palette source's thread, the answers shown on this one.
+    void preparePalette();
+    void openPalette();
+    void startByKey(const std::string& key, const QString& caption, StartedFrom from);
+    void fillFavourites();
 
     void screenshotWhenPainted(QWidget* widget);
     void saveScreenshot();
@@ -133,6 +143,8 @@ class HostApp {
     std::unique_ptr<rt::QtBackend> qt_;
     std::unique_ptr<HostBackend> backend_;
     QObject gui_;  // receives the work handed to the GUI thread
+    std::unique_ptr<PaletteSuiteSource> paletteSource_;
+    PaletteBox* palette_ = nullptr;  // the frame's child
     rt::HookId hooks_ = 0;
 
     std::vector<rt::ThreadNumber> menus_;   // running menu threads
