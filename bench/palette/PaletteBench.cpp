@@ -1,6 +1,6 @@
 // One keystroke's ranking in the palette over generated catalogues of 10,000
-// and 100,000 rows with captions like the suite's, beside a plain scan that
-// only compares every caption once with the typed text.
+// and 100,000 rows with captions and keys like the suite's, beside a plain
+// scan that only compares every caption once with the typed text.
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,8 @@
 
 namespace {
 
-// Captions of three to five words drawn from the suite's vocabulary.
+// Captions of three to five words drawn from the suite's vocabulary; keys of
+// the suite's modules and kinds of procedure, numbered to keep them apart.
 std::vector<palette::Candidate> generatedRows(std::size_t count) {
     static const char* const words[] = {
         "Grabaci\xF3n", "Tablas",    "Gen\xE9ricas", "Archivos",  "Sistema",      "Definici\xF3n",
@@ -22,6 +23,8 @@ std::vector<palette::Candidate> generatedRows(std::size_t count) {
         "Movimientos",  "Saldos",    "Cuentas",      "Asientos",  "Diario",       "Mayor",
         "Balance",      "Impuestos", "Retenciones",  "Stock",     "Dep\xF3sitos", "Precios"};
     static const char* const joins[] = {"de", "del", "por", "y"};
+    static const char* const modules[] = {"TPOL", "COMUN", "ZUR", "XOTAB", "QUV", "KOB"};
+    static const char* const kinds[] = {"BRW", "RPT", "GRB", "CON", "UPD", "WIN"};
     std::mt19937 random(17);
     auto pick = [&](auto& from) { return from[random() % std::size(from)]; };
     std::vector<palette::Candidate> rows;
@@ -35,8 +38,9 @@ std::vector<palette::Candidate> generatedRows(std::size_t count) {
         }
         caption += ' ';
         caption += pick(words);
-        const std::string number = std::to_string(n);
-        rows.push_back({caption, "MOD" + number + ":BRW", "MOD" + number + "_BRW"});
+        const std::string module = pick(modules);
+        const std::string name = pick(kinds) + std::to_string(n);
+        rows.push_back({caption, module + ":" + name, module + "_" + name});
     }
     return rows;
 }
@@ -47,6 +51,7 @@ const palette::PaletteRank& rankOf(std::size_t count) {
     return count == 10'000 ? small : large;
 }
 
+// Every row that matches, best first, each with its bold.
 void BM_PaletteRank(benchmark::State& state, const char* typed) {
     const auto& rank = rankOf(static_cast<std::size_t>(state.range(0)));
     std::size_t found = 0;
@@ -73,6 +78,8 @@ void BM_PlainScan(benchmark::State& state) {
 
 }  // namespace
 
+// What a person types: word starts, a typo, one letter, a key, and a word the
+// catalogue does not hold.
 BENCHMARK_CAPTURE(BM_PaletteRank, words, "arch sis")
     ->Arg(10'000)
     ->Arg(100'000)
@@ -82,6 +89,14 @@ BENCHMARK_CAPTURE(BM_PaletteRank, typo, "gnericas")
     ->Arg(100'000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PaletteRank, oneLetter, "g")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaletteRank, key, "tpol:con")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PaletteRank, noMatch, "n\xF3mina")
     ->Arg(10'000)
     ->Arg(100'000)
     ->Unit(benchmark::kMicrosecond);
