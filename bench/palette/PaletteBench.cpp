@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PaletteRank.h"
@@ -51,8 +52,23 @@ const palette::PaletteRank& rankOf(std::size_t count) {
     return count == 10'000 ? small : large;
 }
 
-// Every row that matches, best first, each with its bold.
+// A keystroke as the palette asks it: the rows a screen shows, best first and
+// marked, and how many match in all.
+constexpr std::size_t kShown = 20;
+
 void BM_PaletteRank(benchmark::State& state, const char* typed) {
+    const auto& rank = rankOf(static_cast<std::size_t>(state.range(0)));
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto ranking = rank.rank(typed, kShown);
+        found = ranking.matched;
+        benchmark::DoNotOptimize(ranking.best.data());
+    }
+    state.counters["matches"] = static_cast<double>(found);
+}
+
+// Every row that matches, best first, each marked.
+void BM_PaletteRankEvery(benchmark::State& state, const char* typed) {
     const auto& rank = rankOf(static_cast<std::size_t>(state.range(0)));
     std::size_t found = 0;
     for (auto _ : state) {
@@ -76,30 +92,34 @@ void BM_PlainScan(benchmark::State& state) {
     }
 }
 
-}  // namespace
-
 // What a person types: word starts, a typo, one letter, a key, and a word the
 // catalogue does not hold.
-BENCHMARK_CAPTURE(BM_PaletteRank, words, "arch sis")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaletteRank, typo, "gnericas")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaletteRank, oneLetter, "g")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaletteRank, key, "tpol:con")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_PaletteRank, noMatch, "n\xF3mina")
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainScan)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
+constexpr struct {
+    const char* name;
+    const char* typed;
+} kQueries[] = {
+    {"words", "arch sis"}, {"typo", "gnericas"},     {"oneLetter", "g"},
+    {"key", "tpol:con"},   {"noMatch", "n\xF3mina"},
+};
 
-BENCHMARK_MAIN();
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    using Bench = void (*)(benchmark::State&, const char*);
+    const std::pair<Bench, std::string> kinds[] = {{BM_PaletteRank, "BM_PaletteRank/"},
+                                                   {BM_PaletteRankEvery, "BM_PaletteRankEvery/"}};
+    for (const auto& [bench, name] : kinds)
+        for (const auto& q : kQueries)
+            benchmark::RegisterBenchmark((name + q.name).c_str(), bench, q.typed)
+                ->Arg(10'000)
+                ->Arg(100'000)
+                ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_PlainScan", BM_PlainScan)
+        ->Arg(10'000)
+        ->Arg(100'000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -29,8 +29,7 @@ void forEachWord(std::string_view folded, Each each) {
 
 // Whether `text` from `at` goes on as `prefix` does from `from`; a loop, as
 // the words are short and a call to compare them costs more than they do.
-bool continuesAs(std::string_view text, std::size_t at, std::string_view prefix,
-                 std::size_t from) {
+bool continuesAs(std::string_view text, std::size_t at, std::string_view prefix, std::size_t from) {
     if (at > text.size() || text.size() - at < prefix.size() - from) return false;
     for (std::size_t k = 0; from + k < prefix.size(); ++k)
         if (text[at + k] != prefix[from + k]) return false;
@@ -41,7 +40,7 @@ constexpr int kWholeWord = 12;
 constexpr int kWordStart = 10;
 constexpr int kOneTypo = 4;
 constexpr int kFirstWordFirst = 3;
-constexpr std::size_t kTypoFrom = 4;  // letters a typed word needs before a typo is forgiven
+constexpr std::size_t kTypoFrom = 4;     // letters a typed word needs before a typo is forgiven
 constexpr std::size_t kLongWord = 0xFF;  // the longest length a word's head holds
 
 // How well `typed` matches the start of `word`, and how many of the word's
@@ -79,7 +78,9 @@ unsigned letterIndex(char c) {
     return 31;
 }
 
-std::uint32_t letterBit(char c) { return std::uint32_t{1} << letterIndex(c); }
+std::uint32_t letterBit(char c) {
+    return std::uint32_t{1} << letterIndex(c);
+}
 
 // Two letters in a row, hashed to one of 64 bits.
 std::uint64_t pairBit(char a, char b) {
@@ -161,16 +162,15 @@ struct PaletteRank::Hit {
 void PaletteRank::prepare(std::string_view text, Sieve& sieve) {
     const std::string folded = rt::searchFold(text);
     const auto base = static_cast<std::uint32_t>(folded_.size());
-    firstWord_.push_back(static_cast<std::uint32_t>(words_.size()));
     sieve.letters = lettersOf(folded);
     forEachWord(folded, [&](std::size_t start, std::size_t length) {
         // A word ends on a byte that is not a word's, as 0 is not.
         const auto at = [&](std::size_t n) { return n < length ? folded[start + n] : '\0'; };
+        const auto head = static_cast<std::uint32_t>(std::min<std::size_t>(length, kLongWord))
+                              << 24 |
+                          pairOf(at(1), at(2)) << 8 | static_cast<unsigned char>(at(0));
         words_.push_back(
-            {static_cast<std::uint32_t>(base + start), static_cast<std::uint32_t>(length)});
-        heads_.push_back(static_cast<std::uint32_t>(std::min<std::size_t>(length, kLongWord))
-                             << 24 |
-                         pairOf(at(1), at(2)) << 8 | static_cast<unsigned char>(at(0)));
+            {head, static_cast<std::uint32_t>(base + start), static_cast<std::uint32_t>(length)});
         sieve.initials |= letterBit(at(0));
         if (length > 1) sieve.pairs |= pairBit(at(0), at(1));
         if (length > 2) sieve.pairs |= pairBit(at(1), at(2));
@@ -179,53 +179,53 @@ void PaletteRank::prepare(std::string_view text, Sieve& sieve) {
 }
 
 PaletteRank::PaletteRank(std::vector<Candidate> candidates) : candidates_(std::move(candidates)) {
-    sieves_.reserve(candidates_.size());
+    rows_.reserve(candidates_.size());
     standing_.reserve(candidates_.size());
     captionAt_.reserve(candidates_.size());
-    firstWord_.reserve(kTexts * candidates_.size() + 1);
     const auto word = [this](std::size_t n) {
         return std::string_view(folded_).substr(words_[n].start, words_[n].length);
     };
     for (const auto& c : candidates_) {
-        Sieves s;
+        Row r;
         captionAt_.push_back(static_cast<std::uint32_t>(folded_.size()));
-        prepare(c.caption, s.caption);
-        const std::size_t key = words_.size();
-        prepare(c.key, s.key);
-        const std::size_t procedure = words_.size();
-        prepare(c.procedure, s.procedure);
+        const std::string* texts[kTexts] = {&c.caption, &c.key, &c.procedure};
+        for (std::size_t t = 0; t < kTexts; ++t) {
+            r.firstWord[t] = static_cast<std::uint32_t>(words_.size());
+            prepare(*texts[t], r.sieves[t]);
+        }
+        r.firstWord[kTexts] = static_cast<std::uint32_t>(words_.size());
+        const std::size_t key = r.firstWord[kKey], procedure = r.firstWord[kProcedure];
         bool procedureAsKey = words_.size() - procedure == procedure - key;
         for (std::size_t n = 0; procedureAsKey && key + n < procedure; ++n)
             procedureAsKey = word(key + n) == word(procedure + n);
         // The same words as the key's are asked once: a sieve that holds
         // nothing lets no typed word through.
-        if (procedureAsKey) s.procedure = {};
-        sieves_.push_back(s);
+        if (procedureAsKey) r.sieves[kProcedure] = {};
+        rows_.push_back(r);
         standing_.push_back(c.favourite ? 2 : c.recent > 0 ? 1 : 0);
     }
-    firstWord_.push_back(static_cast<std::uint32_t>(words_.size()));
 }
 
 // Every typed word against the words of one text, in order, each taking the
 // first word from where the last one matched that it matches; 0 unless all do.
 int PaletteRank::matchText(const std::vector<TypedWord>& typed, std::size_t row, Text text,
                            std::vector<Span>* bold) const {
-    const std::size_t end = firstWord_[kTexts * row + text + 1];
+    const std::size_t end = rows_[row].firstWord[text + 1];
     const std::string_view folded = folded_;
     int score = 0;
-    std::size_t next = firstWord_[kTexts * row + text];
+    std::size_t next = rows_[row].firstWord[text];
     const std::size_t first = next;
     for (std::size_t t = 0; t < typed.size(); ++t) {
         bool found = false;
         for (; next < end; ++next) {
-            if (!typed[t].mayStart(heads_[next])) continue;
-            const WordAt word = words_[next];
+            const Word& word = words_[next];
+            if (!typed[t].mayStart(word.head)) continue;
             const WordMatch m = matchWord(typed[t].text, folded.substr(word.start, word.length));
             if (m.score == 0) continue;
             score += m.score + (t == 0 && next == first ? kFirstWordFirst : 0);
             if (bold)
-                bold->push_back({word.start - captionAt_[row],
-                                 std::min<std::size_t>(m.length, word.length)});
+                bold->push_back(
+                    {word.start - captionAt_[row], std::min<std::size_t>(m.length, word.length)});
             ++next;
             found = true;
             break;
@@ -242,10 +242,10 @@ bool PaletteRank::mayMatch(const std::vector<TypedWord>& typed, const Sieve& sie
 }
 
 int PaletteRank::score(const std::vector<TypedWord>& typed, std::size_t row) const {
-    const Sieves& s = sieves_[row];
-    const bool caption = mayMatch(typed, s.caption);
-    const bool key = mayMatch(typed, s.key);
-    const bool procedure = mayMatch(typed, s.procedure);
+    const Sieve* s = rows_[row].sieves;
+    const bool caption = mayMatch(typed, s[kCaption]);
+    const bool key = mayMatch(typed, s[kKey]);
+    const bool procedure = mayMatch(typed, s[kProcedure]);
     if (!(caption | key | procedure)) return 0;
     // A key or a name counts a little less than the caption a person reads.
     const int named = std::max(key ? matchText(typed, row, kKey, nullptr) : 0,
@@ -278,7 +278,7 @@ Ranking PaletteRank::rank(std::string_view typed, std::size_t shown) const {
     if (words.empty()) return rankUntyped(shown);
 
     std::vector<Hit> hits;
-    for (std::size_t n = 0; n < sieves_.size(); ++n)
+    for (std::size_t n = 0; n < rows_.size(); ++n)
         if (const int s = score(words, n); s > 0)
             hits.push_back({static_cast<std::uint32_t>(n), s, standing_[n]});
     // Rows are told apart by their place, so an unstable sort keeps their order.
@@ -298,7 +298,7 @@ Ranking PaletteRank::rank(std::string_view typed, std::size_t shown) const {
     out.best.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         Ranked r{hits[i].row, hits[i].score, {}};
-        if (!mayMatch(words, sieves_[r.row].caption) ||
+        if (!mayMatch(words, rows_[r.row].sieves[kCaption]) ||
             matchText(words, r.row, kCaption, &r.bold) == 0)
             r.bold.clear();
         out.best.push_back(std::move(r));

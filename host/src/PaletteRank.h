@@ -68,38 +68,39 @@ class PaletteRank {
         std::uint32_t initials = 0;
         std::uint64_t pairs = 0;
     };
-    struct Sieves {
-        Sieve caption, key, procedure;
+    enum Text : std::size_t { kCaption, kKey, kProcedure, kTexts };
+    // All a keystroke reads of one row, in one cache line: most rows end
+    // on their sieves.
+    struct alignas(64) Row {
+        Sieve sieves[kTexts];
+        std::uint32_t firstWord[kTexts + 1];  // text t's words: firstWord[t] up to firstWord[t + 1]
     };
-    struct WordAt {
+    // A word's first three bytes (0 past its end) from the lowest up and its
+    // length, up to 0xFF, in the highest: a typed word needs these before any
+    // comparing, so most words end on their heads.
+    struct Word {
+        std::uint32_t head = 0;
         std::uint32_t start = 0;  // in folded_
         std::uint32_t length = 0;
     };
     struct TypedWord;
     struct Hit;
-    enum Text : std::size_t { kCaption, kKey, kProcedure, kTexts };
 
     void prepare(std::string_view text, Sieve& sieve);
-    int score(const std::vector<TypedWord>& typed, std::size_t row) const;
     static bool mayMatch(const std::vector<TypedWord>& typed, const Sieve& sieve);
+    int score(const std::vector<TypedWord>& typed, std::size_t row) const;
     int matchText(const std::vector<TypedWord>& typed, std::size_t row, Text text,
                   std::vector<Span>* bold) const;
     Ranking rankUntyped(std::size_t shown) const;
 
-    // Each fact a keystroke reads lies in an array of its own, in row order,
-    // so that it reads memory in order and a row the sieves turn away costs
-    // one small record; the texts are folded and split once.
+    // The texts are folded and split once; each fact a keystroke reads lies
+    // in an array of its own, in row order, so that it reads memory in order.
     std::vector<Candidate> candidates_;
-    std::vector<Sieves> sieves_;
-    std::vector<std::uint8_t> standing_;  // 2 favourite, 1 recent, 0: the order of equal scores
+    std::vector<Row> rows_;
+    std::vector<std::uint8_t> standing_;    // 2 favourite, 1 recent, 0: the order of equal scores
     std::vector<std::uint32_t> captionAt_;  // where each caption begins in folded_
-    // Row n's text t has the words firstWord_[3n + t] up to firstWord_[3n + t + 1].
-    std::vector<std::uint32_t> firstWord_;
     std::string folded_;
-    std::vector<WordAt> words_;
-    // Each word's first three bytes (0 past its end) from the lowest up, and
-    // its length, up to 0xFF, in the highest.
-    std::vector<std::uint32_t> heads_;
+    std::vector<Word> words_;
 };
 
 }  // namespace palette
