@@ -1,6 +1,7 @@
 #include "PaletteRank.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <span>
 
@@ -152,11 +153,13 @@ struct PaletteRank::TypedWord {
     }
 };
 
-// A matching row as the ordering needs it.
+// A matching row as the ordering needs it, and where its caption's marks lie
+// among the keystroke's.
 struct PaletteRank::Hit {
     std::uint32_t row = 0;
     int score = 0;
     int standing = 0;
+    std::uint32_t boldFrom = 0, boldTo = 0;
 };
 
 void PaletteRank::prepare(std::string_view text, Sieve& sieve) {
@@ -235,22 +238,27 @@ int PaletteRank::matchText(const std::vector<TypedWord>& typed, std::size_t row,
     return score;
 }
 
-bool PaletteRank::mayMatch(const std::vector<TypedWord>& typed, const Sieve& sieve) {
-    bool all = true;
-    for (const auto& t : typed) all &= t.mayMatch(sieve);
-    return all;
+unsigned PaletteRank::textsToAsk(const std::vector<TypedWord>& typed, const Row& row) {
+    bool caption = true, key = true, procedure = true;
+    for (const auto& t : typed) {
+        caption &= t.mayMatch(row.sieves[kCaption]);
+        key &= t.mayMatch(row.sieves[kKey]);
+        procedure &= t.mayMatch(row.sieves[kProcedure]);
+    }
+    return unsigned{caption} << kCaption | unsigned{key} << kKey |
+           unsigned{procedure} << kProcedure;
 }
 
-int PaletteRank::score(const std::vector<TypedWord>& typed, std::size_t row) const {
-    const Sieve* s = rows_[row].sieves;
-    const bool caption = mayMatch(typed, s[kCaption]);
-    const bool key = mayMatch(typed, s[kKey]);
-    const bool procedure = mayMatch(typed, s[kProcedure]);
-    if (!(caption | key | procedure)) return 0;
+int PaletteRank::score(const std::vector<TypedWord>& typed, std::size_t row, unsigned texts,
+                       std::vector<Span>& bold) const {
+    const auto ask = [&](Text text, std::vector<Span>* marks) {
+        return (texts >> text & 1) != 0 ? matchText(typed, row, text, marks) : 0;
+    };
+    const std::size_t marked = bold.size();
+    const int caption = ask(kCaption, &bold);
+    if (caption == 0) bold.resize(marked);
     // A key or a name counts a little less than the caption a person reads.
-    const int named = std::max(key ? matchText(typed, row, kKey, nullptr) : 0,
-                               procedure ? matchText(typed, row, kProcedure, nullptr) : 0);
-    return std::max(caption ? matchText(typed, row, kCaption, nullptr) : 0, named - 1);
+    return std::max(caption, std::max(ask(kKey, nullptr), ask(kProcedure, nullptr)) - 1);
 }
 
 Ranking PaletteRank::rankUntyped(std::size_t shown) const {
@@ -277,10 +285,35 @@ Ranking PaletteRank::rank(std::string_view typed, std::size_t shown) const {
     });
     if (words.empty()) return rankUntyped(shown);
 
+    // Rows are sieved a batch at a time and the words and texts of those that
+    // pass fetched meanwhile, so that comparing them seldom waits on memory.
+    // The caption's marks are made while its words are at hand, for every
+    // row that matches.
     std::vector<Hit> hits;
-    for (std::size_t n = 0; n < rows_.size(); ++n)
-        if (const int s = score(words, n); s > 0)
-            hits.push_back({static_cast<std::uint32_t>(n), s, standing_[n]});
+    std::vector<Span> bold;
+    constexpr std::size_t kBatch = 64;
+    std::array<std::pair<std::uint32_t, unsigned>, kBatch> passed;
+    for (std::size_t from = 0; from < rows_.size(); from += kBatch) {
+        const std::size_t to = std::min(rows_.size(), from + kBatch);
+        std::size_t count = 0;
+        for (std::size_t n = from; n < to; ++n) {
+            const unsigned texts = textsToAsk(words, rows_[n]);
+            passed[count] = {static_cast<std::uint32_t>(n), texts};
+            if (texts == 0) continue;
+            __builtin_prefetch(words_.data() + rows_[n].firstWord[std::countr_zero(texts)]);
+            __builtin_prefetch(folded_.data() + captionAt_[n]);
+            ++count;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [row, texts] = passed[i];
+            const auto boldFrom = static_cast<std::uint32_t>(bold.size());
+            if (const int s = score(words, row, texts, bold); s > 0)
+                hits.push_back(
+                    {row, s, standing_[row], boldFrom, static_cast<std::uint32_t>(bold.size())});
+            else
+                bold.resize(boldFrom);
+        }
+    }
     // Rows are told apart by their place, so an unstable sort keeps their order.
     const auto better = [](const Hit& a, const Hit& b) {
         if (a.score != b.score) return a.score > b.score;
@@ -297,11 +330,8 @@ Ranking PaletteRank::rank(std::string_view typed, std::size_t shown) const {
     Ranking out{{}, hits.size()};
     out.best.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        Ranked r{hits[i].row, hits[i].score, {}};
-        if (!mayMatch(words, rows_[r.row].sieves[kCaption]) ||
-            matchText(words, r.row, kCaption, &r.bold) == 0)
-            r.bold.clear();
-        out.best.push_back(std::move(r));
+        const Hit& h = hits[i];
+        out.best.push_back({h.row, h.score, {bold.begin() + h.boldFrom, bold.begin() + h.boldTo}});
     }
     return out;
 }

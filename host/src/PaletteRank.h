@@ -87,8 +87,11 @@ class PaletteRank {
     struct Hit;
 
     void prepare(std::string_view text, Sieve& sieve);
-    static bool mayMatch(const std::vector<TypedWord>& typed, const Sieve& sieve);
-    int score(const std::vector<TypedWord>& typed, std::size_t row) const;
+    // One bit for each of a row's texts that its sieve lets through.
+    static unsigned textsToAsk(const std::vector<TypedWord>& typed, const Row& row);
+    // The row's score, its caption's marks added to `bold` when it matches.
+    int score(const std::vector<TypedWord>& typed, std::size_t row, unsigned texts,
+              std::vector<Span>& bold) const;
     int matchText(const std::vector<TypedWord>& typed, std::size_t row, Text text,
                   std::vector<Span>* bold) const;
     Ranking rankUntyped(std::size_t shown) const;
