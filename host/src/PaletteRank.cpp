@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <span>
 
 #include "runtime/SearchFold.h"
 
@@ -51,7 +50,7 @@ struct WordMatch {
     std::size_t length = 0;
 };
 
-// For a word whose first two bytes passed TypedWord::mayStart.
+// For a word whose head passed TypedWord::mayStart.
 WordMatch matchWord(std::string_view typed, std::string_view word) {
     std::size_t i = 0;  // the first difference
     const std::size_t common = std::min(typed.size(), word.size());
@@ -106,12 +105,13 @@ std::uint32_t pairOf(char a, char b) {
 
 // A typed word and what a text or one of its words needs for it to match
 // there. Matching the start of a word, or with one typo forgiven from the
-// second letter on, keeps the first letter; a typo in the first two letters
-// keeps two of the first three in a row: the second and third (one changed),
-// the second and third typed as the word's first two (one too many), the
-// first two as the word's second and third (one left out), or the first two
-// swapped. And the text holds every letter typed but the one a typo changes
-// or adds.
+// second letter on, keeps the first letter; a typo in the first letter keeps
+// two of the first three in a row: the second and third (one changed), the
+// second and third typed as the word's first two (one too many), the first
+// two as the word's second and third (one left out), or the first two
+// swapped. The word is as long as the typed one but for the letter a typo
+// adds, and the text holds every letter typed but the one a typo changes or
+// adds.
 struct PaletteRank::TypedWord {
     std::string_view text;
     std::uint32_t letters = 0;
@@ -310,8 +310,6 @@ Ranking PaletteRank::rank(std::string_view typed, std::size_t shown) const {
             if (const int s = score(words, row, texts, bold); s > 0)
                 hits.push_back(
                     {row, s, standing_[row], boldFrom, static_cast<std::uint32_t>(bold.size())});
-            else
-                bold.resize(boldFrom);
         }
     }
     // Rows are told apart by their place, so an unstable sort keeps their order.
