@@ -238,7 +238,7 @@ int PaletteRank::matchText(const std::vector<TypedWord>& typed, std::size_t row,
     return score;
 }
 
-unsigned PaletteRank::textsToAsk(const std::vector<TypedWord>& typed, const Row& row) {
+inline unsigned PaletteRank::textsToAsk(const std::vector<TypedWord>& typed, const Row& row) {
     bool caption = true, key = true, procedure = true;
     for (const auto& t : typed) {
         caption &= t.mayMatch(row.sieves[kCaption]);
