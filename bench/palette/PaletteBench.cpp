@@ -1,6 +1,8 @@
 // One keystroke's ranking in the palette over generated catalogues of 10,000
-// and 100,000 rows with captions and keys like the suite's, beside a plain
-// scan that only compares every caption once with the typed text.
+// and 100,000 rows with captions and keys like the suite's, as the palette
+// asks it (the rows a screen shows, and how many match) and with every match
+// marked, beside a plain scan that only compares every caption once with the
+// typed text.
 
 #include <benchmark/benchmark.h>
 
