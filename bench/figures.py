@@ -204,13 +204,14 @@ def menu_rows(t):
         r = t.results("palette")
         parts, ok = [], True
         for n, limit in ((10000, 1000), (100000, 10000)):
-            worst = max(r.value(f"BM_PaletteRank/{q}/{n}") for q in ("words", "typo", "oneLetter"))
+            worst = max(r.value(f"BM_PaletteRank/{q}/{n}")
+                        for q in ("words", "typo", "oneLetter", "key", "noMatch"))
             scan = r.value(f"BM_PlainScan/{n}")
             parts.append(f"{n:,} rows: {us(worst)} ({worst / scan:.0f}× a plain scan)")
             ok = ok and worst < limit
         return "; ".join(parts), ok
 
-    t.row("palette ranking, one keystroke, the slowest of three queries",
+    t.row("palette ranking, one keystroke (20 rows shown), the slowest of five queries",
           "< 1 ms at 10,000 rows, < 10 ms at 100,000", "bench_palette", palette)
 
     def palette_open():

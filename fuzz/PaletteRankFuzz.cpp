@@ -28,6 +28,7 @@ bool sameRanking(const std::vector<palette::Ranked>& a, const std::vector<palett
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     FuzzedDataProvider input(bytes, size);
     const std::string typed = input.ConsumeRandomLengthString(300);
+    const auto shown = input.ConsumeIntegralInRange<std::size_t>(0, 50);
     std::vector<palette::Candidate> rows;
     while (input.remaining_bytes() > 0 && rows.size() < 40) {
         palette::Candidate c;
@@ -49,5 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
                     "bold lies inside the caption");
     }
     require(sameRanking(rank.rank(rt::searchFold(typed)), ranked), "case and accents do not count");
+    const auto ranking = rank.rank(typed, shown);
+    require(ranking.matched == ranked.size(), "every match counted");
+    require(sameRanking(ranking.best,
+                        {ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(
+                                                              std::min(shown, ranked.size()))}),
+            "the rows shown are the best of every match");
     return 0;
 }

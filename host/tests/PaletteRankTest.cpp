@@ -65,6 +65,32 @@ TEST(PaletteRank, PutsFirstTheRowAPersonMeant) {
     for (const auto& c : cases) EXPECT_EQ(firstOf(rank, c.typed), c.first) << c.typed;
 }
 
+// The sieves before any comparing let through every way the first letters
+// can hold the typo, and a word one letter shorter than typed.
+TEST(PaletteRank, ForgivesATypoInTheFirstLetter) {
+    const PaletteRank rank(menuRows());
+    struct Case {
+        const char* typed;
+        const char* first;
+    } cases[] = {
+        {"xenericas", "Grabaci\xF3n de Tablas Gen\xE9ricas"},   // the first one changed
+        {"ygenericas", "Grabaci\xF3n de Tablas Gen\xE9ricas"},  // one too many before it
+        {"enericas", "Grabaci\xF3n de Tablas Gen\xE9ricas"},    // the first one left out
+        {"egnericas", "Grabaci\xF3n de Tablas Gen\xE9ricas"},   // the first two swapped
+        {"genericass", "Grabaci\xF3n de Tablas Gen\xE9ricas"},  // one too many at the end
+        {"genericasss", ""},
+        {"xgenericas x", ""},  // every typed word must match
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstOf(rank, c.typed), c.first) << c.typed;
+}
+
+TEST(PaletteRank, FindsARowByAnEntryPointNamedApartFromItsKey) {
+    const PaletteRank rank(
+        {{"Listado", "TPOL:RPTLIS", "TPOLRPT_LISTADO"}, {"Otro", "TPOL:RPTOTR", "TPOL_RPTOTR"}});
+    EXPECT_EQ(firstOf(rank, "tpolrpt list"), "Listado");
+    EXPECT_EQ(firstOf(rank, "tpol rptotr"), "Otro");
+}
+
 TEST(PaletteRank, FavouritesThenRecentOnesWinTiesAndFillTheEmptyList) {
     auto rows = menuRows();
     rows[1].recent = 2;        // "Grabación...", started before the last
@@ -96,6 +122,39 @@ TEST(PaletteRank, MarksTheMatchedLettersOfTheCaption) {
         const auto ranked = rank.rank(c.typed);
         ASSERT_FALSE(ranked.empty()) << c.typed;
         EXPECT_EQ(ranked.front().bold, c.bold) << c.typed;
+    }
+}
+
+// The caption's first word matches, its second does not: the row is found
+// by its key, and nothing of the caption is marked.
+TEST(PaletteRank, MarksNothingOfACaptionMatchedInPart) {
+    const PaletteRank rank({{"Config de Tablas", "CONFIG:TPOL", "CONFIG_TPOL"}});
+    const auto ranked = rank.rank("config tpol");
+    ASSERT_EQ(ranked.size(), 1u);
+    EXPECT_EQ(ranked.front().bold, std::vector<Span>{});
+}
+
+// A keystroke orders and marks only the rows shown: they are the first of
+// every match, as the whole ranking gives them, and the rest are counted.
+TEST(PaletteRank, ShowsTheBestOfEveryMatchAndCountsThemAll) {
+    auto rows = menuRows();
+    rows[5].favourite = true;  // "De Variables de Usuario"
+    rows[9].recent = 1;        // "Generar Ayuda..."
+    rows[3].recent = 2;        // "De Archivos del Sistema"
+    const PaletteRank rank(rows);
+    for (const char* typed : {"de", "a", "ayuda", "archivos", "", "zzz"}) {
+        const auto every = rank.rank(typed);
+        for (const std::size_t shown :
+             {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{100}}) {
+            const auto ranking = rank.rank(typed, shown);
+            EXPECT_EQ(ranking.matched, every.size()) << typed;
+            ASSERT_EQ(ranking.best.size(), std::min(shown, every.size())) << typed;
+            for (std::size_t i = 0; i < ranking.best.size(); ++i) {
+                EXPECT_EQ(ranking.best[i].row, every[i].row) << typed << " " << shown;
+                EXPECT_EQ(ranking.best[i].score, every[i].score) << typed << " " << shown;
+                EXPECT_EQ(ranking.best[i].bold, every[i].bold) << typed << " " << shown;
+            }
+        }
     }
 }
 
