@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
 
 #include "QtConvert.h"
 
@@ -24,9 +25,11 @@ void QtEntry::setPlaces(const QRect& resting, const QRect& editing) {
 }
 
 void QtEntry::paintEvent(QPaintEvent* event) {
-    // A blink repaints the cursor's rectangle and nothing else.
-    const bool blink =
-        !keeping_ && hasFocus() && (event->region() - QRegion(cursorRect())).isEmpty();
+    // A blink repaints the cursor's rectangle and nothing else. A picture
+    // lands on whole pixels of the screen only at a whole multiple of a scale.
+    const qreal ratio = devicePixelRatio();
+    const bool blink = !keeping_ && hasFocus() && ratio == std::floor(ratio) &&
+                       (event->region() - QRegion(cursorRect())).isEmpty();
     if (!blink) {
         if (!keeping_) {
             ++repaints_;

@@ -4,11 +4,16 @@
 #include <QStyleOptionFrame>
 #include <QStyleOptionTabWidgetFrame>
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 namespace {
 
 constexpr std::size_t kPanelsKept = 16;
+// Around the panel's rectangle, where a style's lines may reach: a pen one
+// pixel wide on a line at the rectangle's edge, centred on it, is drawn half
+// outside, which a screen at twice the scale shows.
+constexpr int kMargin = 2;
 
 }  // namespace
 
@@ -58,16 +63,19 @@ std::optional<QtPanelStyle::Look> QtPanelStyle::lookOf(PrimitiveElement element,
 
 void QtPanelStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                  QPainter* painter, const QWidget* widget) const {
-    // A picture is exact only where the painter draws pixel for pixel.
-    const bool plain = option && !option->rect.isEmpty() && painter->device() &&
+    // A picture is exact only where it lands on whole pixels of the device:
+    // no scaling or turning by the painter, and a whole multiple of a scale.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 0;
+    const bool plain = option && !option->rect.isEmpty() && ratio >= 1 &&
+                       ratio == std::floor(ratio) &&
                        painter->transform().type() <= QTransform::TxTranslate;
-    const auto look =
-        plain ? lookOf(element, *option, painter->device()->devicePixelRatio()) : std::nullopt;
+    const auto look = plain ? lookOf(element, *option, ratio) : std::nullopt;
     if (!look) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
-    painter->drawPixmap(option->rect.topLeft(), pictureOf(*look, *option, widget));
+    painter->drawPixmap(option->rect.topLeft() - QPoint(kMargin, kMargin),
+                        pictureOf(*look, *option, widget));
 }
 
 const QPixmap& QtPanelStyle::pictureOf(const Look& look, const QStyleOption& option,
@@ -78,20 +86,20 @@ const QPixmap& QtPanelStyle::pictureOf(const Look& look, const QStyleOption& opt
         std::rotate(panels_.begin(), it, it + 1);
         return panels_.front().picture;
     }
-    QPixmap picture(look.size * look.ratio);
+    QPixmap picture((look.size + QSize(2 * kMargin, 2 * kMargin)) * look.ratio);
     picture.setDevicePixelRatio(look.ratio);
     picture.fill(Qt::transparent);
     {
         QPainter p(&picture);
-        // The option's own copy, moved to the picture's corner.
+        // The option's own copy, moved inside the picture's margin.
+        const QPoint back = QPoint(kMargin, kMargin) - option.rect.topLeft();
         if (look.element == PE_PanelLineEdit) {
             QStyleOptionFrame at = *qstyleoption_cast<const QStyleOptionFrame*>(&option);
-            at.rect.moveTo(0, 0);
+            at.rect.translate(back);
             QProxyStyle::drawPrimitive(look.element, &at, &p, widget);
         } else {
             QStyleOptionTabWidgetFrame at =
                 *qstyleoption_cast<const QStyleOptionTabWidgetFrame*>(&option);
-            const QPoint back = -at.rect.topLeft();
             at.rect.translate(back);
             at.tabBarRect.translate(back);
             at.selectedTabRect.translate(back);
