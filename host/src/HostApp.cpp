@@ -356,7 +356,7 @@ void HostApp::bringForward(rt::WindowId window) {
 void HostApp::launched(rt::ThreadNumber starter, const std::string& entryPoint) {
     // The palette's starts, and whatever the procedures start in turn, are
     // not the tree's.
-    if (closing_ || !contains(menus_, starter)) return;
+    if (closing_ || !recordTreeStarts_ || !contains(menus_, starter)) return;
     treeStarts_.started(entryPoint);
 }
 

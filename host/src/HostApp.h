@@ -69,6 +69,10 @@ class HostApp {
     using StartRecorder = std::function<bool(std::string_view application, std::string_view user,
                                              std::string_view key)>;
     void recordStartsWithForTesting(StartRecorder recorder) { recordStart_ = std::move(recorder); }
+    // Leaves the tree's starts unrecorded, for tests that compare one run's
+    // journal with another's line by line: the recording's lines come from
+    // another thread, at no fixed place among the menu's.
+    void leaveTreeStartsForTesting() { recordTreeStarts_ = false; }
     PaletteBox* paletteForTesting() const { return palette_; }
 
   private:
@@ -128,6 +132,7 @@ class HostApp {
     // The host's questions to the store, off the GUI thread; stopped before
     // the suite's library is killed.
     BackgroundQueue storeQueue_;
+    bool recordTreeStarts_ = true;
     StartRecorder recordStart_ = [this](std::string_view application, std::string_view user,
                                         std::string_view key) {
         return suite_.recordStart(application, user, key);

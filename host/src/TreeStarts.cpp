@@ -8,7 +8,12 @@ TreeStarts::TreeStarts(BackgroundQueue& queue, Rows rows, Record record)
 void TreeStarts::started(std::string entryPoint) {
     // Dropped once the queue stops: the host is shutting down.
     queue_.post([this, entryPoint = std::move(entryPoint)] {
-        if (auto key = keyOfStart(rows_(), entryPoint)) record_(*key);
+        auto key = keyOfStart(known_, entryPoint);
+        if (!key) {
+            known_ = rows_();
+            key = keyOfStart(known_, entryPoint);
+        }
+        if (key) record_(*key);
     });
 }
 

@@ -5,7 +5,11 @@
 // store nothing for it: the runtime tells the host which entry point a
 // menu's thread started, and the host looks for the row of the user's menu
 // that starts it, whose key the store keeps. Both the rows and the store are
-// asked on the host's background queue, never on the calling thread.
+// asked on the host's background queue, never on the calling thread. The
+// rows last asked are kept, since which row starts which procedure does not
+// change: the rows are asked again only for a procedure they do not hold
+// (a right granted since), so a start costs the store one write, not a
+// question per row.
 
 #include <functional>
 #include <optional>
@@ -31,6 +35,7 @@ class TreeStarts {
     BackgroundQueue& queue_;
     Rows rows_;
     Record record_;
+    std::vector<OfferedRow> known_;  // the queue's thread alone reads and writes it
 };
 
 // The key of the row that starts `entryPoint`; none when no row of these

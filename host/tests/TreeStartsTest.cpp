@@ -71,6 +71,35 @@ TEST(TreeStarts, TheRowsAndTheStoreAreAskedOffTheCallersThreadInOrder) {
     for (const auto& id : askedOn) EXPECT_NE(id, std::this_thread::get_id());
 }
 
+TEST(TreeStarts, TheRowsAreAskedAgainOnlyForAProcedureTheyDidNotHold) {
+    std::vector<std::string> recorded;
+    int asked = 0;
+    bool granted = false;  // TPOL_CONFIG's row is offered only once granted
+    std::promise<void> done;
+    {
+        BackgroundQueue queue;
+        TreeStarts starts(
+            queue,
+            [&] {
+                ++asked;
+                auto rows = menuRows();
+                if (!granted)
+                    std::erase_if(rows, [](const auto& r) { return r.key == "TPOL:CONFIG"; });
+                return rows;
+            },
+            [&](const std::string& key) { recorded.push_back(key); });
+        starts.started("KOB070");
+        starts.started("KOB070");
+        queue.post([&] { granted = true; });
+        starts.started("TPOL_CONFIG");
+        starts.started("KOB070");
+        queue.post([&] { done.set_value(); });
+        done.get_future().wait();
+    }
+    EXPECT_EQ(recorded, (std::vector<std::string>{"KOB070", "KOB070", "TPOL:CONFIG", "KOB070"}));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST(TreeStarts, NothingIsAskedOnceTheQueueHasStopped) {
     BackgroundQueue queue;
     bool asked = false;
