@@ -200,6 +200,32 @@ def menu_rows(t):
     t.row("help generation (`ZUR_GENAYUDA`, the document written), 100–100,000 rows",
           "linear: 10× the rows ≤ 15× the time", "bench_help", help_growth)
 
+    def palette():
+        r = t.results("palette")
+        parts, ok = [], True
+        for n, limit in ((10000, 1000), (100000, 10000)):
+            worst = max(r.value(f"BM_PaletteRank/{q}/{n}")
+                        for q in ("words", "typo", "oneLetter", "key", "noMatch"))
+            scan = r.value(f"BM_PlainScan/{n}")
+            parts.append(f"{n:,} rows: {us(worst)} ({worst / scan:.0f}× a plain scan)")
+            ok = ok and worst < limit
+        return "; ".join(parts), ok
+
+    t.row("palette ranking, one keystroke (20 rows shown), the slowest of five queries",
+          "< 1 ms at 10,000 rows, < 10 ms at 100,000", "bench_palette", palette)
+
+    def palette_open():
+        r = t.results("palette_open")
+        listed = r.value("BM_OpenPalette", "listed_p50_us")
+        first = r.value("BM_OpenPalette", "first_frame_p50_us")
+        rows = r.value("BM_OpenPalette", "listed_rows")
+        return (f"{us(listed)} to the list of {rows:.0f} favourites and recent ones "
+                f"(p99 {us(r.value('BM_OpenPalette', 'listed_p99_us'))}); "
+                f"first frame {us(first)}"), listed < 16000 and rows > 0
+
+    t.row("opening the palette, warm: to the frame listing favourites and recent starts",
+          "< 16 ms", "bench_palette_open", palette_open)
+
     def events():
         r = t.results("menu")
         selection = r.value("BM_NewSelectionEvent")

@@ -42,7 +42,7 @@ fi
 
 echo "run-all: building the benchmarks in $build" >&2
 if ! cmake --build "$build" --target bench_event_wake bench_module_init bench_menu bench_koblib \
-  bench_menu_open bench_help bench_qt_menu bench_qt_bare koblib-admin tezra tree_window_images \
+  bench_menu_open bench_help bench_palette bench_palette_open bench_qt_menu bench_qt_bare koblib-admin tezra tree_window_images \
   >"$results/build.log" 2>&1; then
   tail -n 40 "$results/build.log" >&2
   echo "run-all: the build failed" >&2
@@ -74,6 +74,8 @@ run event_wake "$bin/bench_event_wake" --benchmark_repetitions=10 \
 run module_init "$bin/bench_module_init" "${aggregates[@]}" "$(out module_init)" $json
 run menu "$bin/bench_menu" "$(out menu)" $json
 run help "$bin/bench_help" "$(out help)" $json
+run palette "$bin/bench_palette" "${aggregates[@]}" "$(out palette)" $json
+run palette_open "$bin/bench_palette_open" "${aggregates[@]}" "$(out palette_open)" $json
 
 # KOBLIB on a file and on a server, and the menu opened on either, each
 # program beside a throwaway server of its own. Without a server the

@@ -18,6 +18,7 @@
 #include "TreeWindow.h"
 #include "runtime/HeadlessBackend.h"
 #include "runtime/MessageBox.h"
+#include "runtime/SearchFold.h"
 #include "runtime/Text.h"
 #include "tezra_protocol.h"
 
@@ -28,15 +29,15 @@ using fuzz::require;
 rt::HeadlessBackend backend;
 
 void checkFold(std::string_view text) {
-    const std::string f = menu::searchFold(text);
+    const std::string f = rt::searchFold(text);
     require(f.size() == text.size(), "folding keeps the length");
-    require(menu::searchFold(f) == f, "folding is idempotent");
-    require(menu::searchFold(rt::upper(text)) == f, "upper case folds alike");
+    require(rt::searchFold(f) == f, "folding is idempotent");
+    require(rt::searchFold(rt::upper(text)) == f, "upper case folds alike");
     require(rt::upper(f) == f, "no small letter is left after folding");
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         // Byte by byte, and nothing but letters change.
-        require(menu::searchFold(text.substr(i, 1))[0] == f[i], "folding goes byte by byte");
+        require(rt::searchFold(text.substr(i, 1))[0] == f[i], "folding goes byte by byte");
         if (b < 0x80 && !((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')))
             require(f[i] == text[i], "ASCII other than letters is kept");
     }
@@ -47,9 +48,9 @@ enum class Answer : std::uint8_t { Yes, No, NotOffered, BoxFails };
 // The row the search must stop at: the first from `first` whose caption
 // holds (or, exactly, is) the search text once both are folded; 0 for none.
 int expectedMatch(const ProcedureData& data, int first, bool exact) {
-    const std::string find = menu::searchFold(data.loc_find.trimmed());
+    const std::string find = rt::searchFold(data.loc_find.trimmed());
     for (int row = std::max(first, 1); row <= data.QPRC.count(); ++row) {
-        const std::string caption = menu::searchFold(data.QPRC.row(row).TEXTO.trimmed());
+        const std::string caption = rt::searchFold(data.QPRC.row(row).TEXTO.trimmed());
         if (exact ? caption == find : caption.find(find) != std::string::npos) return row;
     }
     return 0;

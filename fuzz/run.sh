@@ -18,7 +18,7 @@ seconds=${1:-30}
 build=${TEZRA_FUZZ_BUILD:-build/clang}
 [[ $build = /* ]] || build=$root/$build
 targets=(fuzz_texts fuzz_search fuzz_control_security fuzz_help_generator fuzz_ini
-  fuzz_security_store fuzz_store_location)
+  fuzz_security_store fuzz_store_location fuzz_palette_rank)
 
 bash scripts/setup.sh
 # libFuzzer comes with clang's runtime libraries.

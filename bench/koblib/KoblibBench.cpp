@@ -21,6 +21,8 @@
 //   it): O_VERIFI and LEERSCC, a menu's twelve questions on loopback and
 //   50 ms away through a delaying proxy (the first time as a counter), and
 //   the time from a commit to another desk's first answer that shows it.
+// - a user's favourites and recent starts, both read as a palette's opening
+//   reads them, and a start recorded, on the file and at a desk.
 // - once per pair of servers (start-server.sh's primary and standby): from
 //   the primary's death to the first O_VERIFI with rights on the standby.
 // Each server figure twice in one run: desk:0 as the role that owns the
@@ -446,6 +448,43 @@ void BM_PgDeskCall(benchmark::State& state) {
     timeEach(state, call);
 }
 BENCHMARK(BM_PgDeskCall)->ArgNames({"kept", "leerscc"})->ArgsProduct({{1, 0}, {0, 1}});
+
+// A user's favourites and recent starts, ten of each: both lists, as a
+// palette's opening reads them, or one start recorded; on the file store, or
+// at a desk of the server through its functions.
+void BM_UserLists(benchmark::State& state) {
+    const bool server = state.range(0) == 1;
+    const bool recording = state.range(1) == 1;
+    std::unique_ptr<FarDesk> desk;
+    koblib::Security* security = largeStore().security.get();
+    if (server) {
+        desk = std::make_unique<FarDesk>(true, 0);
+        if (!desk->security) {
+            state.SkipWithError("KOBLIB_TEST_PG_URI is not set");
+            return;
+        }
+        security = desk->security.get();
+    }
+    const std::string who = user(FarDesk::kDeskUser);
+    for (int n = 0; n < 10; ++n)
+        if (!security->setFavourite(kApplication, who, procedure(n), true) ||
+            !security->recordStart(kApplication, who, procedure(n))) {
+            state.SkipWithError("the store kept no list");
+            return;
+        }
+    timeEach(state, [&](int n) {
+        if (recording) {
+            if (!security->recordStart(kApplication, who, procedure(n % 20)))
+                state.SkipWithError("a start not kept");
+            return;
+        }
+        const auto favourites = security->favourites(kApplication, who);
+        const auto recent = security->recentStarts(kApplication, who);
+        if (!favourites || favourites->size() != 10 || !recent || recent->size() != 10)
+            state.SkipWithError("a wrong answer");
+    });
+}
+BENCHMARK(BM_UserLists)->ArgNames({"server", "recording"})->ArgsProduct({{0, 1}, {0, 1}});
 
 // A menu's opening at a desk `rtt_ms` from its server: the first opening
 // as a counter, the later ones timed.

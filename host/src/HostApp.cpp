@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "EventWatch.h"
+#include "PaletteBox.h"
 #include "ScreenGrab.h"
 #include "SuiteName.h"
 #include "classlib/INIClass.h"
@@ -46,6 +47,34 @@ bool contains(const std::vector<rt::ThreadNumber>& threads, rt::ThreadNumber thr
     return std::find(threads.begin(), threads.end(), thread) != threads.end();
 }
 
+// Restored if minimised, raised and given the focus, as a person expects
+// of a window asked for by name.
+void toFront(QWidget* shown) {
+    QWidget* top = shown->window();
+    if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    shown->raise();
+    shown->activateWindow();
+}
+
+// What the status bar says of a start by key, naming the row by its caption.
+QString startSaid(StartOutcome outcome, const QString& caption) {
+    switch (outcome) {
+        case StartOutcome::Started:
+            return QStringLiteral("Abierto: %1").arg(caption);
+        case StartOutcome::NotOffered:
+            return QStringLiteral(
+                       "No se abrió «%1»: ya no está en su menú (sin permiso, o retirado)")
+                .arg(caption);
+        case StartOutcome::NoRows:
+            return QStringLiteral(
+                       "No se abrió «%1»: sin permiso para %2, o sin acceso a la seguridad")
+                .arg(caption, QLatin1String(tezra::kMenuProcedure));
+        case StartOutcome::DidNotStart:
+            break;
+    }
+    return QStringLiteral("No se pudo iniciar «%1»").arg(caption);
+}
+
 QString fromPath(const std::string& path) {
     return QString::fromLocal8Bit(path.data(), static_cast<qsizetype>(path.size()));
 }
@@ -57,6 +86,7 @@ HostApp::HostApp(const Settings& settings, INIClass& ini, std::string programFol
 
 HostApp::~HostApp() {
     if (waiter_.joinable()) waiter_.join();
+    storeQueue_.stop();  // its jobs ask the suite: done before the suite goes
     if (hooks_) rt::removeThreadHooks(hooks_);
     rt::setNotificationObserver(nullptr);
     rt::setJournalFailureHandler(nullptr);
@@ -137,7 +167,16 @@ bool HostApp::start() {
             },
         .bringMenu = [this] { postToMenus(tezra::kBringBackMenuEvent); },
         .closeAsked = [this] { shutDown(0); },
+        .openWindows = [this] { return listedWindows(); },
+        .bringWindow = [this](rt::WindowId window) { bringForward(window); },
+        .openPalette = [this] { openPalette(); },
+        .favouritesWanted = [this] { fillFavourites(); },
+        .startFavourite =
+            [this](const std::string& key, const QString& caption) {
+                startByKey(key, caption, StartedFrom::Favourite);
+            },
     });
+    preparePalette();
     qt_ = std::make_unique<rt::QtBackend>();
     qt_->setHostFrame(frame_.get());
     qt_->setPlacement([this](QWidget* window) { place(window); });
@@ -152,7 +191,13 @@ bool HostApp::start() {
         if (to == tezra::kApplicationThread) onGui([this] { takeNotifications(); });
     });
     hooks_ = rt::addThreadHooks(
-        nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); });
+        nullptr, [this](rt::ThreadNumber t) { onGui([this, t] { threadEnded(t); }); },
+        [this](rt::ThreadNumber, std::string_view entryPoint) {
+            // Told on the starting thread, before that thread can end.
+            onGui([this, starter = rt::currentThread(), name = std::string(entryPoint)] {
+                launched(starter, name);
+            });
+        });
     frame_->show();
 
     if (settings_.given(Setting::Screenshot)) {
@@ -209,9 +254,10 @@ bool HostApp::setGlobals() {
     auto set = [&](KvorText global, const char* what, const std::string& utf8) {
         suite_.setText(global, suiteText(what, utf8, widthOf(global)));
     };
-    if (!nameFor(KOB_APLICACION, "application", Setting::Application, kDefaultApplication,
-                 "the default"))
-        return false;
+    auto application = nameFor(KOB_APLICACION, "application", Setting::Application,
+                               kDefaultApplication, "the default");
+    if (!application) return false;
+    application_ = *application;
     auto user = nameFor(KOB_USUARIO, "user", Setting::User, loginName(), "the login name");
     if (!user) return false;
     // On a server store the server says who the user is, not the desk.
@@ -223,6 +269,7 @@ bool HostApp::setGlobals() {
         user = std::move(*server);
         suite_.setText(KOB_USUARIO, *user);
     }
+    user_ = *user;
     journalContext_.suiteUser = *user;
     rt::setJournalContext(journalContext_);
     if (settings_.given(Setting::Group)) {
@@ -274,11 +321,43 @@ void HostApp::raiseMenus() {
     // front too. A hidden one comes to the front when it appears.
     for (const auto& w : backend_->openWindows()) {
         if (!contains(menus_, w.thread)) continue;
-        if (QWidget* shown = qt_->frameOf(w.id); shown && shown->isVisible()) {
-            shown->raise();
-            shown->activateWindow();
-        }
+        if (QWidget* shown = qt_->frameOf(w.id); shown && shown->isVisible()) toFront(shown);
     }
+}
+
+std::vector<ListedWindow> HostApp::listedWindows() const {
+    std::vector<ListedWindow> listed;
+    if (closing_ || !backend_) return listed;
+    // The menus too: bringing one forward is as useful as a procedure.
+    for (const auto& w : backend_->openWindows())
+        if (!w.title.empty()) listed.push_back({w.id, QString::fromStdString(rt::toUtf8(w.title))});
+    return listed;
+}
+
+void HostApp::bringForward(rt::WindowId window) {
+    if (closing_) return;
+    const auto open = backend_->openWindows();
+    const auto chosen = std::find_if(
+        open.begin(), open.end(), [&](const HostBackend::OpenWindow& w) { return w.id == window; });
+    QWidget* shown = chosen == open.end() ? nullptr : qt_->frameOf(window);
+    if (!shown) {
+        frame_->say(QStringLiteral("Esa ventana ya se cerró"));
+        return;
+    }
+    if (shown->isVisible()) {
+        toFront(shown);
+    } else if (contains(menus_, chosen->thread)) {
+        // A hidden menu shows through its own event, and comes to the front
+        // as it appears; a window not drawn yet appears in front anyway.
+        rt::post(window, rt::Event::user(tezra::kShowMenuEvent));
+    }
+}
+
+void HostApp::launched(rt::ThreadNumber starter, const std::string& entryPoint) {
+    // The palette's starts, and whatever the procedures start in turn, are
+    // not the tree's.
+    if (closing_ || !recordTreeStarts_ || !contains(menus_, starter)) return;
+    treeStarts_.started(entryPoint);
 }
 
 void HostApp::takeNotifications() {
@@ -371,6 +450,47 @@ void HostApp::threadEnded(rt::ThreadNumber thread) {
     }
 }
 
+void HostApp::preparePalette() {
+    paletteSource_ = std::make_unique<PaletteSuiteSource>(
+        std::vector<const SuiteLibrary*>{&suite_}, application_, user_, storeQueue_,
+        [this](std::function<void()> answer) { onGui(std::move(answer)); });
+    palette_ = new PaletteBox(
+        *paletteSource_,
+        [this](const std::string& key, const QString& caption) {
+            startByKey(key, caption, StartedFrom::Palette);
+        },
+        frame_.get());
+}
+
+void HostApp::openPalette() {
+    if (!closing_) palette_->openAfresh();
+}
+
+void HostApp::startByKey(const std::string& key, const QString& caption, StartedFrom from) {
+    if (closing_) return;
+    frame_->say(QStringLiteral("Abriendo «%1»…").arg(caption));
+    paletteSource_->start(key, from, [this, caption](StartOutcome outcome) {
+        if (!closing_) frame_->say(startSaid(outcome, caption));
+    });
+}
+
+void HostApp::fillFavourites() {
+    paletteSource_->ask([this](const PaletteOffer& offer) {
+        if (closing_) return;
+        std::vector<HostFrame::Favourite> shown;
+        for (const std::string& key : offer.favourites)
+            for (const PaletteRow& row : offer.rows)
+                if (row.key == key)
+                    shown.push_back({key, QString::fromStdString(rt::toUtf8(row.caption))
+                                              .replace(QLatin1Char('&'), QStringLiteral("&&"))});
+        frame_->showFavourites(
+            shown, offer.rows.empty() ? QStringLiteral("Sin acceso a la seguridad")
+                   : !offer.listsRead ? QStringLiteral("No se pudieron leer sus favoritos")
+                                      : QStringLiteral("Sin favoritos: márquelos en Ir a "
+                                                       "procedimiento con Ctrl+Mayús+F"));
+    });
+}
+
 void HostApp::screenshotWhenPainted(QWidget* widget) {
     shot_ = Shot::Painting;
     if (!widget->isVisible()) {
@@ -409,6 +529,7 @@ void HostApp::shutDown(int exitCode) {
     exitCode_ = exitCode;
     shotTimeout_.stop();
     frame_->closing();
+    palette_->hide();
     backend_->closeAll();
     // Boxes that are up, and any that a request already on its way opens,
     // are answered as if dismissed, so that no thread waits for a person.
@@ -420,6 +541,9 @@ void HostApp::shutDown(int exitCode) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
     waiter_ = std::thread([this] {
+        // First, since a start by key in hand may start a thread; the
+        // answer in hand may need the GUI thread, so not there.
+        storeQueue_.stop();
         const bool ended = rt::waitForThreads(kShutdownWait);
         onGui([this, ended] { finishShutdown(ended); });
     });
@@ -444,6 +568,7 @@ void HostApp::finishShutdown(bool threadsEnded) {
     rt::setNotificationObserver(nullptr);
     while (rt::takeNotification()) {
     }
+    storeQueue_.stop();
     suite_.kill();
     initialised_ = false;
     if (!suite_.close()) {

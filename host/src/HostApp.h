@@ -24,10 +24,13 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundQueue.h"
 #include "HostBackend.h"
 #include "HostFrame.h"
+#include "PaletteSuiteSource.h"
 #include "Settings.h"
 #include "SuiteLibrary.h"
+#include "TreeStarts.h"
 #include "classlib/ErrorClass.h"
 #include "classlib/ErrorStatusClass.h"
 #include "qt/QtBackend.h"
@@ -36,6 +39,7 @@
 
 class EventWatch;
 class INIClass;
+class PaletteBox;
 
 class HostApp {
   public:
@@ -60,6 +64,16 @@ class HostApp {
     HostFrame* frameForTesting() const { return frame_.get(); }
     rt::QtBackend* qtForTesting() const { return qt_.get(); }
     std::vector<HostBackend::OpenWindow> openWindowsForTesting() const;
+    // What takes the starts made from the tree menus, in place of the store
+    // (SuiteLibrary::recordStart); on the host's background queue. Before start().
+    using StartRecorder = std::function<bool(std::string_view application, std::string_view user,
+                                             std::string_view key)>;
+    void recordStartsWithForTesting(StartRecorder recorder) { recordStart_ = std::move(recorder); }
+    // Leaves the tree's starts unrecorded, for tests that compare one run's
+    // journal with another's line by line: the recording's lines come from
+    // another thread, at no fixed place among the menu's.
+    void leaveTreeStartsForTesting() { recordTreeStarts_ = false; }
+    PaletteBox* paletteForTesting() const { return palette_; }
 
   private:
     bool fail(const std::string& message);
@@ -77,12 +91,25 @@ class HostApp {
     void openMenuOnceTheFrameIsShown();
     void postToMenus(int eventNumber);
     void raiseMenus();
+    // The frame's window list: the suite's windows that have a title, and
+    // one of them chosen there.
+    std::vector<ListedWindow> listedWindows() const;
+    void bringForward(rt::WindowId window);
+    // Some thread started `entryPoint` on a thread of its own.
+    void launched(rt::ThreadNumber starter, const std::string& entryPoint);
     void takeNotifications();
     void menuHidden(rt::ThreadNumber procedure);
     void sayOpened(const std::string& title);
     void windowWaited(rt::WindowId window, rt::ThreadNumber thread);
     void place(QWidget* window);
     void threadEnded(rt::ThreadNumber thread);
+
+    // The palette and the favourites: every question to the store on the
+    // palette source's thread, the answers shown on this one.
+    void preparePalette();
+    void openPalette();
+    void startByKey(const std::string& key, const QString& caption, StartedFrom from);
+    void fillFavourites();
 
     void screenshotWhenPainted(QWidget* widget);
     void saveScreenshot();
@@ -99,12 +126,30 @@ class HostApp {
     ErrorClass errors_;
     SuiteLibrary suite_;
     bool initialised_ = false;
+    // KOB:APLICACION and KOB:USUARIO as set, Windows-1252; fixed once the
+    // globals are set, before any thread of the suite starts.
+    std::string application_, user_;
+    // The host's questions to the store, off the GUI thread; stopped before
+    // the suite's library is killed.
+    BackgroundQueue storeQueue_;
+    bool recordTreeStarts_ = true;
+    StartRecorder recordStart_ = [this](std::string_view application, std::string_view user,
+                                        std::string_view key) {
+        return suite_.recordStart(application, user, key);
+    };
+    TreeStarts treeStarts_{storeQueue_, [this] { return suite_.menuRows(); },
+                           [this](const std::string& key) {
+                               // A store that does not take it loses only this start.
+                               recordStart_(application_, user_, key);
+                           }};
 
     // The frame outlives the backend's windows, which dock in it.
     std::unique_ptr<HostFrame> frame_;
     std::unique_ptr<rt::QtBackend> qt_;
     std::unique_ptr<HostBackend> backend_;
     QObject gui_;  // receives the work handed to the GUI thread
+    std::unique_ptr<PaletteSuiteSource> paletteSource_;
+    PaletteBox* palette_ = nullptr;  // the frame's child
     rt::HookId hooks_ = 0;
 
     std::vector<rt::ThreadNumber> menus_;   // running menu threads

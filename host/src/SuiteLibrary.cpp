@@ -51,7 +51,79 @@ bool SuiteLibrary::open(const std::string& path) {
     userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
     menuLibrary = this;
     serverUser_ = reinterpret_cast<decltype(serverUser_)>(dlsym(handle_, "KOBLIB_ServerUser"));
+    // Optional: a module may offer its rows to the palette, or not.
+    menuRows_ = reinterpret_cast<decltype(menuRows_)>(dlsym(handle_, "TEZRA_MENUROWS"));
+    startRow_ = reinterpret_cast<decltype(startRow_)>(dlsym(handle_, "TEZRA_STARTROW"));
+    // Optional: an older KOBLIB keeps no favourites.
+    favourites_ = reinterpret_cast<decltype(favourites_)>(dlsym(handle_, "KOBLIB_Favourites"));
+    setFavourite_ =
+        reinterpret_cast<decltype(setFavourite_)>(dlsym(handle_, "KOBLIB_SetFavourite"));
+    recentStarts_ =
+        reinterpret_cast<decltype(recentStarts_)>(dlsym(handle_, "KOBLIB_RecentStarts"));
+    recordStart_ = reinterpret_cast<decltype(recordStart_)>(dlsym(handle_, "KOBLIB_RecordStart"));
     return true;
+}
+
+std::vector<OfferedRow> SuiteLibrary::menuRows() const {
+    std::vector<OfferedRow> rows;
+    if (!offersRows()) return rows;
+    menuRows_(
+        [](const TezraMenuRow& row, void* out) {
+            auto text = [](TezraText t) { return t.data ? std::string(t.data, t.size) : ""; };
+            OfferedRow o{text(row.caption), text(row.key), text(row.procedure), row.depth, {},
+                         row.starts != 0};
+            for (std::size_t i = 0; i < row.folderCount; ++i)
+                o.folders.push_back(text(row.folders[i]));
+            static_cast<std::vector<OfferedRow>*>(out)->push_back(std::move(o));
+        },
+        &rows);
+    return rows;
+}
+
+namespace {
+
+KobText kobText(std::string_view text) {
+    return {text.data(), text.size()};
+}
+
+std::optional<std::vector<std::string>> keysFrom(decltype(&::KOBLIB_Favourites) list,
+                                                 std::string_view application,
+                                                 std::string_view user) {
+    if (!list) return std::nullopt;
+    std::vector<std::string> keys;
+    const auto each = [](KobText key, void* out) {
+        static_cast<std::vector<std::string>*>(out)->emplace_back(key.data ? key.data : "",
+                                                                  key.size);
+    };
+    if (list(kobText(application), kobText(user), each, &keys) == 0) return std::nullopt;
+    return keys;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> SuiteLibrary::favourites(std::string_view application,
+                                                                 std::string_view user) const {
+    return keysFrom(favourites_, application, user);
+}
+
+std::optional<std::vector<std::string>> SuiteLibrary::recentStarts(std::string_view application,
+                                                                   std::string_view user) const {
+    return keysFrom(recentStarts_, application, user);
+}
+
+bool SuiteLibrary::setFavourite(std::string_view application, std::string_view user,
+                                std::string_view key, bool favourite) const {
+    return setFavourite_ &&
+           setFavourite_(kobText(application), kobText(user), kobText(key), favourite ? 1 : 0) != 0;
+}
+
+bool SuiteLibrary::recordStart(std::string_view application, std::string_view user,
+                               std::string_view key) const {
+    return recordStart_ && recordStart_(kobText(application), kobText(user), kobText(key)) != 0;
+}
+
+bool SuiteLibrary::startRow(std::string_view key) const {
+    return offersRows() && startRow_({key.data(), key.size()}) != 0;
 }
 
 rt::Procedure SuiteLibrary::menu() const {
@@ -119,6 +191,12 @@ bool SuiteLibrary::close() {
     getText_ = nullptr;
     if (menuLibrary == this) menuLibrary = nullptr;
     serverUser_ = nullptr;
+    menuRows_ = nullptr;
+    startRow_ = nullptr;
+    favourites_ = nullptr;
+    setFavourite_ = nullptr;
+    recentStarts_ = nullptr;
+    recordStart_ = nullptr;
     if (!closed) {
         const char* why = dlerror();
         error_ = "cannot unload " + path_ + ": " + (why ? why : "unknown reason");

@@ -14,13 +14,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "koblib.h"
 #include "kvor.h"
 #include "runtime/Thread.h"
+#include "tezra.h"
 
 class ErrorClass;
 class INIClass;
+
+// One row of the user's menu as a module offers it; texts Windows-1252.
+struct OfferedRow {
+    std::string caption;
+    std::string key;
+    std::string procedure;  // empty for a folder
+    int depth = 0;
+    std::vector<std::string> folders;  // outermost first
+    bool starts = false;
+};
 
 class SuiteLibrary {
   public:
@@ -56,6 +68,27 @@ class SuiteLibrary {
     // none on a file store, or with an older KOBLIB.
     std::optional<std::string> serverUser() const;
 
+    // KOBLIB's favourites and recent starts of the user in the application,
+    // as keys; nullopt when the store could not answer or the library has no
+    // such calls. They ask the store: never on the GUI thread.
+    std::optional<std::vector<std::string>> favourites(std::string_view application,
+                                                       std::string_view user) const;
+    std::optional<std::vector<std::string>> recentStarts(std::string_view application,
+                                                         std::string_view user) const;
+    // False when the store did not take it, or there is no such call.
+    bool setFavourite(std::string_view application, std::string_view user, std::string_view key,
+                      bool favourite) const;
+    bool recordStart(std::string_view application, std::string_view user,
+                     std::string_view key) const;
+
+    // The module's offer beside the tree (TEZRA_MENUROWS, TEZRA_STARTROW);
+    // a module without it offers nothing. On the calling thread, which asks
+    // the security library: never the GUI's.
+    bool offersRows() const { return menuRows_ && startRow_; }
+    std::vector<OfferedRow> menuRows() const;
+    // False when the row was refused or did not start, or nothing is offered.
+    bool startRow(std::string_view key) const;
+
     // Unloads the library. False, with error() saying why, when it stayed in
     // memory: then its unload hook has not run.
     bool close();
@@ -76,6 +109,12 @@ class SuiteLibrary {
     KobAnswer (*userGroup_)(KobText) = nullptr;
     std::uint8_t (*getByte_)(int) = nullptr;
     std::size_t (*getText_)(int, char*, std::size_t) = nullptr;
+    decltype(&::TEZRA_MENUROWS) menuRows_ = nullptr;
+    decltype(&::TEZRA_STARTROW) startRow_ = nullptr;
+    decltype(&::KOBLIB_Favourites) favourites_ = nullptr;
+    decltype(&::KOBLIB_SetFavourite) setFavourite_ = nullptr;
+    decltype(&::KOBLIB_RecentStarts) recentStarts_ = nullptr;
+    decltype(&::KOBLIB_RecordStart) recordStart_ = nullptr;
 
     static void runMenu();
     std::size_t (*serverUser_)(char*, std::size_t) = nullptr;

@@ -33,6 +33,12 @@ bool verify(std::string_view procedure) {
     return O_VERIFI(name(procedure), text(application), text(user)) != 0;
 }
 
+bool mayRun(std::string_view procedure) {
+    const auto application = kobAplicacion();
+    const std::string user = kobUsuario();
+    return KOBLIB_MayRun(name(procedure), text(application), text(user)) != 0;
+}
+
 std::string procedureSecurity(std::string_view procedure) {
     const auto application = kobAplicacion();
     return answer(LEERSPR(name(procedure), text(application)));

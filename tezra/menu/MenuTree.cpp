@@ -13,15 +13,23 @@ void redisplay(ProcedureData& data) {
     if (data.window) data.window->display();
 }
 
+menu::MenuQuestions questions(bool (*mayRun)(std::string_view)) {
+    return {
+        // Character 34 of GLO:BOTON, read afresh each time.
+        .reducedMenu = [] { return rt::upper1252(components::gloBoton().at(34)) == 'S'; },
+        .mayRun = mayRun,
+    };
+}
+
 }  // namespace
 
 void BuildMenuTree(ProcedureData& data) {
-    const menu::MenuQuestions ask{
-        // Character 34 of GLO:BOTON, read afresh each time.
-        .reducedMenu = [] { return rt::upper1252(components::gloBoton().at(34)) == 'S'; },
-        .mayRun = [](std::string_view key) { return components::verify(key); },
-    };
-    menu::buildMenuTree(data.QPRC, data.procedureSecurity.at(1) == '1', ask);
+    menu::buildMenuTree(data.QPRC, data.procedureSecurity.at(1) == '1',
+                        questions(&components::verify));
+}
+
+void BuildOfferedMenuTree(MenuQueue& rows, bool filterHelpRows) {
+    menu::buildMenuTree(rows, filterHelpRows, questions(&components::mayRun));
 }
 
 void CollapseAll(ProcedureData& data) {

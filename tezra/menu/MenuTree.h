@@ -4,6 +4,8 @@
 // call's queue, with the suite's answers and what the window shows. All of
 // it runs on the tree window's thread and works on that call's data.
 
+#include "MenuEntry.h"
+
 struct ProcedureData;
 
 // Appends the catalogue's rows to the (empty) queue, then numbers and
@@ -12,6 +14,9 @@ struct ProcedureData;
 // folders; with procedure security on, each help row is added only when the
 // security library allows its procedure.
 void BuildMenuTree(ProcedureData& data);
+// The same build for a caller without a tree window: each help row's
+// question leaves KOB:A_* alone.
+void BuildOfferedMenuTree(MenuQueue& rows, bool filterHelpRows);
 
 // Every row followed by a deeper one ends collapsed, every other expanded;
 // then row 1 is current and loaded, and the window redisplayed.

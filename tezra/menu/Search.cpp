@@ -6,6 +6,7 @@
 #include "ProcedureData.h"
 #include "runtime/Event.h"
 #include "runtime/MessageBox.h"
+#include "runtime/SearchFold.h"
 #include "tezra_protocol.h"
 
 void SearchTree(ProcedureData& data) {
@@ -14,7 +15,7 @@ void SearchTree(ProcedureData& data) {
     data.searchFromFirstRow = false;
     const bool exact = data.loc_exact != 0;
     // Trailing blanks go on both sides; leading ones stay.
-    const std::string find = menu::searchFold(data.loc_find.trimmed());
+    const std::string find = rt::searchFold(data.loc_find.trimmed());
     const menu::CaptionFound found = menu::findCaption(data.QPRC, first, find, exact);
     // Only the last row examined ends in the buffer, as loading each in turn
     // would leave it.

@@ -27,6 +27,12 @@ KobAnswer answer(const std::string& text) {
     return a;
 }
 
+std::uint8_t verdictFor(KobText procedure) {
+    const KoblibAnswers& answers = koblibAnswers();
+    const auto own = answers.verifyFor.find(std::string(procedure.data, procedure.size));
+    return own == answers.verifyFor.end() ? answers.verify : own->second;
+}
+
 }  // namespace
 
 extern "C" {
@@ -34,11 +40,16 @@ extern "C" {
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user) {
     calls().record("O_VERIFI " + q(procedure) + " " + q(application) + " " + q(user));
     const KoblibAnswers& answers = koblibAnswers();
-    const auto own = answers.verifyFor.find(std::string(procedure.data, procedure.size));
-    const std::uint8_t verdict = own == answers.verifyFor.end() ? answers.verify : own->second;
+    const std::uint8_t verdict = verdictFor(procedure);
     const int rights[] = {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY};
     for (int i = 0; i < 4; ++i) KVOR_SetByte(rights[i], verdict ? answers.rights[i] : 0);
     return verdict;
+}
+
+// Answers as O_VERIFI does, and sets nothing.
+std::uint8_t KOBLIB_MayRun(KobText procedure, KobText application, KobText user) {
+    calls().record("KOBLIB_MayRun " + q(procedure) + " " + q(application) + " " + q(user));
+    return verdictFor(procedure);
 }
 
 KobAnswer LEERSPR(KobText procedure, KobText application) {

@@ -31,6 +31,8 @@ int runDrivenHost(QApplication& app, const std::vector<std::string>& arguments) 
     const std::string folder =
         std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
     HostApp host(settings, ini, folder);
+    // The journal tests cut the journal at a byte taken from an earlier run.
+    host.leaveTreeStartsForTesting();
     if (!host.start()) return host.exitCode();
     const auto worker = std::make_unique<MenuWorker>(host);
     const int code = app.exec();

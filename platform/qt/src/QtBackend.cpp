@@ -19,6 +19,7 @@
 #include "QtImageStore.h"
 #include "QtListStyle.h"
 #include "QtMessageBox.h"
+#include "QtPanelStyle.h"
 #include "QtWindow.h"
 #include "runtime/Window.h"
 
@@ -95,6 +96,7 @@ QtBackend::QtBackend()
       dispatcher_(QAbstractEventDispatcher::instance(gui_)),
       images_(std::make_unique<QtImageStore>([this](const QString& m) { warn(m); })),
       listStyle_(std::make_unique<QtListStyle>()),
+      panelStyle_(std::make_unique<QtPanelStyle>()),
       qtTexts_(std::make_unique<QTranslator>()) {
     qApp->installEventFilter(this);
     installAccessibleRoles();

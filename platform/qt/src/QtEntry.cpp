@@ -1,6 +1,10 @@
 #include "QtEntry.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
 
 #include "QtConvert.h"
 
@@ -18,6 +22,45 @@ void QtEntry::setPlaces(const QRect& resting, const QRect& editing) {
     resting_ = resting;
     editing_ = editing.united(resting);
     setGeometry(hasFocus() ? editing_ : resting_);
+}
+
+void QtEntry::paintEvent(QPaintEvent* event) {
+    // A blink repaints the cursor's rectangle and nothing else. A picture
+    // lands on whole pixels of the screen only at a whole multiple of a scale.
+    const qreal ratio = devicePixelRatio();
+    const bool blink = !keeping_ && hasFocus() && ratio == std::floor(ratio) &&
+                       (event->region() - QRegion(cursorRect())).isEmpty();
+    if (!blink) {
+        if (!keeping_) {
+            ++repaints_;
+            blinksDrawn_ = blinksKept_ = 0;
+        }
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    lastBlink_ = 1 - lastBlink_;
+    if (blinksKept_ == 2) {
+        QPainter(this).drawImage(QPoint(0, 0), blinks_[lastBlink_]);
+        return;
+    }
+    QLineEdit::paintEvent(event);
+    // A widget can be drawn elsewhere only outside its paint event.
+    if (blinksDrawn_++ < 2)
+        QTimer::singleShot(0, this,
+                           [this, n = lastBlink_, r = repaints_] { keepBlinkPicture(n, r); });
+}
+
+void QtEntry::keepBlinkPicture(int n, int repaints) {
+    if (repaints != repaints_) return;
+    const qreal ratio = devicePixelRatio();
+    QImage picture(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    keeping_ = true;
+    render(&picture, QPoint(), QRegion(rect()), RenderFlags(DrawChildren));
+    keeping_ = false;
+    blinks_[n] = std::move(picture);
+    ++blinksKept_;
 }
 
 void QtEntry::focusInEvent(QFocusEvent* event) {

@@ -7,8 +7,16 @@
 // it holds grows over its place while it has the focus, so that the whole
 // text being typed shows, and its message when empty; at rest it is its
 // layout's size again, too small for the message. GUI thread only.
+//
+// A focused entry repaints its cursor's few pixels at each blink, and Qt
+// draws the whole entry for it, laying out the message text anew each time.
+// Nothing else changes between blinks, so after two blinks have been drawn
+// in full the entry keeps both pictures and copies them by turns until
+// anything else repaints it.
 
+#include <QImage>
 #include <QLineEdit>
+#include <array>
 #include <string>
 
 #include "QtEcho.h"
@@ -30,12 +38,16 @@ class QtEntry : public QLineEdit {
     void applySnapshot(const ControlSnapshot& control);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void postText(EventKind kind);
+    // Draws the entry as Qt does now into blink picture `n`, unless it has
+    // been repainted in full since blink `n` was drawn.
+    void keepBlinkPicture(int n, int repaints);
 
     int control_;
     QtPost post_;
@@ -43,6 +55,14 @@ class QtEntry : public QLineEdit {
     QString shown_;  // the program's text, as the last snapshot showed it
     QRect resting_, editing_;
     QString message_;
+    // The entry as each of the two blinks shows it, since its last full
+    // repaint; used once both are kept.
+    std::array<QImage, 2> blinks_;
+    int repaints_ = 0;      // full repaints so far
+    int blinksDrawn_ = 0;   // blinks drawn by Qt since the last one
+    int blinksKept_ = 0;    // of those, kept as pictures
+    int lastBlink_ = 0;     // the picture the last blink showed
+    bool keeping_ = false;  // Qt is drawing into a picture, not the screen
 };
 
 }  // namespace rt

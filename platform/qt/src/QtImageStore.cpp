@@ -2,19 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QPixmap>
 #include <QScreen>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 
+#include "QtSharpIconEngine.h"
+
 namespace rt {
 namespace {
-
-// Enough copies for any screen this runs on: a scale of up to four.
-constexpr int kLargestMultiple = 4;
 
 // The hot spot of the first image of an icon-directory file of type 2 (a
 // cursor); (0, 0) for anything else.
@@ -29,14 +27,8 @@ QPoint cursorHotSpot(const QByteArray& bytes) {
 int screenMultiple() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double ratio = screen ? screen->devicePixelRatio() : 1.0;
-    return std::clamp(static_cast<int>(std::ceil(ratio - 0.01)), 1, kLargestMultiple);
-}
-
-QPixmap enlarged(const QImage& image, int multiple) {
-    QPixmap pixmap = QPixmap::fromImage(
-        image.scaled(image.size() * multiple, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    pixmap.setDevicePixelRatio(multiple);
-    return pixmap;
+    return std::clamp(static_cast<int>(std::ceil(ratio - 0.01)), 1,
+                      QtSharpIconEngine::kLargestMultiple);
 }
 
 }  // namespace
@@ -58,15 +50,17 @@ const QtImageStore::Entry* QtImageStore::load(const QString& file) {
             warn_(QStringLiteral("image \"%1\" is missing").arg(path));
         } else {
             const QByteArray bytes = f.readAll();
-            QImage image = QImage::fromData(bytes);
+            // The name's ending is tried first, which spares probing every
+            // image format; the contents still decide when it is wrong.
+            const QByteArray format = QFileInfo(file).suffix().toLatin1();
+            QImage image = QImage::fromData(bytes, format.constData());
             if (image.isNull()) {
                 warn_(QStringLiteral("image \"%1\" cannot be read").arg(path));
             } else {
                 entry.emplace();
                 entry->image = image.convertToFormat(QImage::Format_ARGB32);
                 entry->hotSpot = cursorHotSpot(bytes);
-                for (int m = 1; m <= kLargestMultiple; ++m)
-                    entry->icon.addPixmap(enlarged(entry->image, m));
+                entry->icon = QIcon(new QtSharpIconEngine(entry->image));
             }
         }
         it = cache_.emplace(file, std::move(entry)).first;
@@ -88,7 +82,7 @@ std::optional<QCursor> QtImageStore::cursor(const QString& file) {
     const Entry* e = load(file);
     if (!e) return std::nullopt;
     // The hot spot is in the image's own pixels, which stay the logical ones.
-    return QCursor(enlarged(e->image, screenMultiple()), e->hotSpot.x(), e->hotSpot.y());
+    return QCursor(enlargedPixmap(e->image, screenMultiple()), e->hotSpot.x(), e->hotSpot.y());
 }
 
 }  // namespace rt

@@ -1,10 +1,10 @@
 #pragma once
 
 // The images and cursors that layouts name by file, looked up in one folder.
-// Each file is read once. Icons carry copies at whole multiples of their size,
-// enlarged pixel by pixel, so that a scaled screen draws them sharp instead of
-// smoothed. A file that is missing or unreadable is reported once through the
-// warning function and gives no image. GUI thread only.
+// Each file is read once. Icons are drawn from copies at whole multiples of
+// their size, enlarged pixel by pixel, so that a scaled screen draws them
+// sharp instead of smoothed (see QtSharpIconEngine). A file that is missing or unreadable is
+// reported once through the warning function and gives no image. GUI thread only.
 
 #include <QCursor>
 #include <QIcon>

@@ -18,6 +18,7 @@
 #include "QtEntry.h"
 #include "QtImageStore.h"
 #include "QtListStyle.h"
+#include "QtPanelStyle.h"
 #include "QtSheet.h"
 #include "QtTextFit.h"
 #include "QtTreeList.h"
@@ -192,6 +193,7 @@ void QtWindow::create(Control& c) {
             break;
         case ControlKind::Sheet:
             w = new QtSheet([this] { placeAll(); }, parent);
+            w->setStyle(&backend_.panelStyle());
             break;
         case ControlKind::Tab:
             w = new QWidget(parent);
@@ -202,6 +204,7 @@ void QtWindow::create(Control& c) {
             break;
         case ControlKind::Entry: {
             auto* entry = new QtEntry(l.number, pictureWidth(l.picture), post, parent);
+            entry->setStyle(&backend_.panelStyle());
             entry->setMessage(qtText(l.message));
             setColour(entry, QPalette::Base, l.background);
             w = entry;

@@ -6,10 +6,14 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QTreeView>
+#include <map>
 
 #include "QtFixture.h"
 #include "QtTextFit.h"
@@ -148,6 +152,64 @@ TEST_F(QtLayoutTest, SearchEntryGrowsOverItsRowWhileFocused) {
     EXPECT_EQ(inClient(client(), findEntry), resting);
     EXPECT_EQ(findEntry->text(), text);  // typed, not confirmed, still there
     EXPECT_EQ(findEntry->placeholderText(), QString());
+}
+
+// Watches a widget's repaints of a small part (a cursor's blink) and keeps
+// what the screen shows of the widget after each.
+class BlinkWatch : public QObject {
+  public:
+    explicit BlinkWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    int blinks() const { return blinks_; }
+    QImage screen() const {
+        const QPoint at = widget_->mapTo(widget_->window(), QPoint(0, 0));
+        return widget_->screen()
+            ->grabWindow(widget_->window()->winId(), at.x(), at.y(), widget_->width(),
+                         widget_->height())
+            .toImage();
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent*>(event)->rect().width() < widget_->width() / 2)
+            ++blinks_;
+        return false;
+    }
+
+  private:
+    QWidget* widget_;
+    int blinks_ = 0;
+};
+
+// Between blinks only the cursor changes, so the entry copies the two blinks
+// Qt drew: each later blink must show on screen what Qt drew for it, message
+// text and the frame of the grown entry included.
+TEST_F(QtLayoutTest, TheFocusedEntrysBlinksShowWhatQtDraws) {
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int flash = hints->cursorFlashTime();
+    hints->setCursorFlashTime(80);  // a blink every 40 ms
+    auto* findEntry = control<QLineEdit>(LOC_FIND);
+    findEntry->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findEntry->hasFocus(); }));
+    QTest::qWait(100);
+    BlinkWatch watch(findEntry);
+    findEntry->update();          // drawn whole: the next two blinks are Qt's own
+    std::map<int, QImage> shown;  // by blink
+    while (shown.size() < 6 && watch.blinks() < 12) {
+        const int before = watch.blinks();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return watch.blinks() > before; }, 2000));
+        shown[watch.blinks()] = watch.screen();
+    }
+    hints->setCursorFlashTime(flash);
+    ASSERT_TRUE(shown.count(1) && shown.count(2)) << "Qt's own two blinks were missed";
+    EXPECT_NE(shown[1], shown[2]);  // the cursor shows in one of them
+    int later = 0;
+    for (const auto& [blink, image] : shown) {
+        if (blink <= 2) continue;
+        ++later;
+        EXPECT_EQ(image, shown[2 - blink % 2]) << "blink " << blink;
+    }
+    EXPECT_GE(later, 2);
 }
 
 // The room a button leaves its text, measured from the style as QtButton

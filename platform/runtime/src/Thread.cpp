@@ -18,6 +18,7 @@ namespace {
 struct HookDefinition {
     std::function<void(ThreadNumber)> started;
     std::function<void(ThreadNumber)> ending;
+    LaunchHook launched;
 };
 
 // Process-wide registry. Never destroyed: threads may still end after static
@@ -146,7 +147,7 @@ ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
     }
     pthread_t thread;
     StartRequest* raw = request.release();
-    std::lock_guard starting(reg.startMutex);  // until the journal line is out
+    std::unique_lock starting(reg.startMutex);  // until the journal line is out
     const int rc = pthread_create(&thread, &attr, trampoline, raw);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
@@ -161,7 +162,12 @@ ThreadNumber start(std::unique_ptr<StartRequest> request, std::size_t stackSize,
         }
         return report(0);
     }
-    return report(number);
+    report(number);
+    // The new thread runs on meanwhile; a hook may start threads of its own.
+    starting.unlock();
+    for (auto& h : hooksNow())
+        if (h.launched) h.launched(number, name);
+    return number;
 }
 
 // The loading thread is the host's first thread: it becomes thread 1.
@@ -230,11 +236,11 @@ bool waitForThreads(std::chrono::milliseconds timeout) {
 }
 
 HookId addThreadHooks(std::function<void(ThreadNumber)> started,
-                      std::function<void(ThreadNumber)> ending) {
+                      std::function<void(ThreadNumber)> ending, LaunchHook launched) {
     auto& reg = registry();
     std::lock_guard lock(reg.mutex);
     const HookId id = reg.nextHook++;
-    reg.hooks[id] = {std::move(started), std::move(ending)};
+    reg.hooks[id] = {std::move(started), std::move(ending), std::move(launched)};
     return id;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runtime/SearchFold.h"
 #include "runtime/Text.h"
 
 namespace {
@@ -69,6 +70,15 @@ TEST(Text, Utf8ConversionIsLosslessForEveryByte) {
                            "b",
                            '#'),
               "#b");  // not UTF-8 at all
+}
+
+TEST(SearchFold, FoldsAccentsAwayAndLettersToCapitals) {
+    EXPECT_EQ(rt::searchFold("Grabaci\xF3n de Tablas Gen\xE9ricas"),
+              "GRABACION DE TABLAS GENERICAS");
+    EXPECT_EQ(rt::searchFold("Compa\xF1ias"), "COMPANIAS");
+    EXPECT_EQ(rt::searchFold("\xC0\xE5\xC7\xE7\xD1\xF8\xFF\x9A\x9E\xDD"), "AACCNOYSZY");
+    EXPECT_EQ(rt::searchFold("\xE6\xF0\xFE\x9C"), "\xC6\xD0\xDE\x8C");  // no plain form: capital
+    EXPECT_EQ(rt::searchFold("  x1!"), "  X1!");                        // leading blanks stay
 }
 
 }  // namespace

@@ -150,6 +150,27 @@ TEST(ThreadHooks, RunOnTheStartedThreadAroundItsProcedure) {
     EXPECT_EQ(hookStarted, 1);
 }
 
+TEST(ThreadHooks, ALaunchIsToldOnTheStartingThreadWithItsName) {
+    struct Launch {
+        rt::ThreadNumber started, on;
+        std::string name;
+    };
+    std::vector<Launch> launches;  // written on this thread alone, or the test fails below
+    const rt::HookId hooks =
+        rt::addThreadHooks(nullptr, nullptr, [&](rt::ThreadNumber started, std::string_view name) {
+            launches.push_back({started, rt::currentThread(), std::string(name)});
+        });
+    const rt::ThreadNumber n = rt::startThread(idleProcedure, 0, "TPOL_CONFIG");
+    rt::failThreadStartsForTesting(1);
+    EXPECT_EQ(rt::startThread(idleProcedure, 0, "REFUSED"), 0);
+    ASSERT_TRUE(rt::waitForThreads(5s));
+    rt::removeThreadHooks(hooks);
+    ASSERT_EQ(launches.size(), 1u) << "a failed start is no launch";
+    EXPECT_EQ(launches[0].started, n);
+    EXPECT_EQ(launches[0].on, rt::currentThread());
+    EXPECT_EQ(launches[0].name, "TPOL_CONFIG");
+}
+
 TEST(Notifications, ArriveInOrderWithTheSender) {
     std::promise<rt::ThreadNumber> receiver;
     std::vector<rt::Notification> got;

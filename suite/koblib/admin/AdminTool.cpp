@@ -273,8 +273,9 @@ const std::vector<Command>& commands() {
          "the missing folders to be made (private to the user).",
          0, 1, true, createStore},
         {"copy", "FROM TO",
-         "Copies the whole store at FROM to TO, each a path or a postgresql:// URI. TO must\n"
-         "hold nothing yet; where there is no store at TO, an empty one is made first.",
+         "Copies the whole store at FROM to TO, each a path or a postgresql:// URI, but for\n"
+         "the users' favourites and recent starts, which are personal. TO must hold nothing\n"
+         "yet; where there is no store at TO, an empty one is made first.",
          2, 2, true, copyStores},
         {"list", "", "Lists everything in the store, in the form export writes.", 0, 0, false,
          [](Call& c) -> Said {
@@ -282,8 +283,9 @@ const std::vector<Command>& commands() {
              return exportTo(c);
          }},
         {"export", "FILE",
-         "Writes the whole store to FILE (- for standard output) as readable text; the\n"
-         "file is made new, readable by its owner only, and replaces any there.",
+         "Writes the whole store to FILE (- for standard output) as readable text, but for\n"
+         "the users' favourites and recent starts; the file is made new, readable by its\n"
+         "owner only, and replaces any there.",
          1, 1, false, exportTo},
         {"restore", "FILE",
          "Replaces the whole file store with the store file FILE (a copy of a store), which is\n"
@@ -302,9 +304,9 @@ const std::vector<Command>& commands() {
              return said(file->restoreFrom(c.args[0]), "restored the store from " + c.args[0]);
          }},
         {"import", "FILE",
-         "Replaces everything in the store with what FILE holds. A file with an error, or\n"
-         "giving a row twice, is refused whole, naming the line, and the store is left as\n"
-         "it was.",
+         "Replaces everything in the store with what FILE holds, keeping the users'\n"
+         "favourites and recent starts. A file with an error, or giving a row twice, is\n"
+         "refused whole, naming the line, and the store is left as it was.",
          1, 1, true, importFile},
         {"add-group", "CODE [DESCRIPTION]",
          "Adds a user group (a code of up to 4 characters), or gives it a new description.", 1, 2,
@@ -324,8 +326,10 @@ const std::vector<Command>& commands() {
              const auto group = c.args.size() > 1 ? std::optional(c.args[1]) : std::nullopt;
              return said(c.store->addUser(c.args[0], group), "added user " + quoted(c.args[0]));
          }},
-        {"remove-user", "NAME", "Removes a user with the user's grants and company access.", 1, 1,
-         true,
+        {"remove-user", "NAME",
+         "Removes a user with the user's grants, company access, favourites and recent\n"
+         "starts.",
+         1, 1, true,
          [](Call& c) -> Said {
              return said(c.store->removeUser(c.args[0]), "removed user " + quoted(c.args[0]));
          }},

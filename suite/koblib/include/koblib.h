@@ -3,9 +3,9 @@
 // KOBLIB, the suite's security library. It answers from its store (SQLite by
 // default) and fails closed: when the store cannot be opened, read or
 // trusted, O_VERIFI answers 0 and clears the four rights, LEERSPR answers
-// "1", LEERSCC answers "1 " and O_TRAERTF records nothing; it says why on
-// standard error and in the journal. The administration tool koblib-admin
-// changes what the store says.
+// "1", LEERSCC answers "1 ", O_TRAERTF records nothing and a user's lists
+// give nothing and keep nothing; it says why on standard error and in the
+// journal. The administration tool koblib-admin changes what the store says.
 //
 // A user belongs to one group at most; grants go to a user, a group or
 // everyone, and a user's rights are those of the user's, the group's and
@@ -77,6 +77,11 @@ extern "C" {
 // allows, clears them when it refuses.
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user);
 
+// What O_VERIFI answers, without touching KVOR: for a caller asking about
+// many procedures while a menu on another thread may be between its own
+// O_VERIFI and its use of the four rights.
+std::uint8_t KOBLIB_MayRun(KobText procedure, KobText application, KobText user);
+
 // "1" when security is defined for the procedure in the application.
 KobAnswer LEERSPR(KobText procedure, KobText application);
 
@@ -115,5 +120,28 @@ KobAnswer KOBLIB_UserGroup(KobText user);
 // one. A host sets KOB:USUARIO from it, so that the server says who the
 // user is, not the desk.
 std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity);
+
+// A user's favourite procedures and the last ten the user started, kept per
+// user and application in the store, so that on a server store they follow
+// the person to every desk. On a server store a desk reads and writes only
+// the rows of the user its role answers for (KOBLIB_ServerUser): asking for
+// anyone else fails. Keys are the menu's row keys ("TPOL:CONFIG"), compared
+// exactly without trailing blanks, 1 to 128 characters. These writes leave
+// the change counter alone, so no kept answer is dropped for them. Each call
+// answers 1 when the store answered and 0 when it could not; a list that
+// fails gives no key at all. A key, user or application that cannot be
+// stored is refused (0), and standard error and the journal say why; a
+// file store this process may only read gives its lists and keeps nothing.
+using KobKeySink = void (*)(KobText key, void* context);
+
+// The user's favourites, oldest first.
+std::uint8_t KOBLIB_Favourites(KobText application, KobText user, KobKeySink each, void* context);
+// Adds (`favourite` 1) or removes (0) one; doing it twice changes nothing.
+std::uint8_t KOBLIB_SetFavourite(KobText application, KobText user, KobText key,
+                                 std::uint8_t favourite);
+// The last ten procedures the user started, the last one first, each once.
+std::uint8_t KOBLIB_RecentStarts(KobText application, KobText user, KobKeySink each, void* context);
+// Puts a start at the front of the recent ones, dropping the eleventh.
+std::uint8_t KOBLIB_RecordStart(KobText application, KobText user, KobText key);
 
 }  // extern "C"

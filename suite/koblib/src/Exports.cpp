@@ -5,6 +5,7 @@
 
 #include "CompaniesWindow.h"
 #include "DefinitionWindow.h"
+#include "Names.h"
 #include "Security.h"
 #include "ServerStores.h"
 #include "Settings.h"
@@ -38,6 +39,15 @@ KobAnswer answer(std::string_view text) {
     return a;
 }
 
+// Hands each key to the caller's sink; a list that failed gives none.
+std::uint8_t give(const std::optional<std::vector<std::string>>& keys, KobKeySink each,
+                  void* context) {
+    if (!keys) return 0;
+    if (each)
+        for (const std::string& key : *keys) each({key.data(), key.size()}, context);
+    return 1;
+}
+
 std::string global(KvorText which) {
     char text[kKvorNulTextCapacity + 1];
     const std::size_t size = KVOR_GetText(which, text, sizeof text);
@@ -50,6 +60,20 @@ extern "C" {
 
 std::uint8_t O_VERIFI(KobText procedure, KobText application, KobText user) {
     return security->verify(view(procedure), view(application), view(user));
+}
+
+std::uint8_t KOBLIB_MayRun(KobText procedure, KobText application, KobText user) {
+    // No procedure is named: there is nothing a grant could allow.
+    const bool named = !koblib::plainName(view(procedure)).empty();
+    const auto grant = named ? security->rightsOf(view(procedure), view(application), view(user))
+                             : koblib::Outcome<std::optional<koblib::Rights>>(std::nullopt);
+    const bool allowed = grant.ok() && grant.value();
+    rt::journal("KOBLIB_MayRun", {{"procedure", view(procedure)},
+                                  {"application", view(application)},
+                                  {"user", view(user)},
+                                  {"answer", allowed ? 1 : 0},
+                                  {"failClosed", !grant.ok()}});
+    return allowed ? 1 : 0;
 }
 
 KobAnswer LEERSPR(KobText procedure, KobText application) {
@@ -96,6 +120,24 @@ std::size_t KOBLIB_ServerUser(char* out, std::size_t capacity) {
 
 KobAnswer KOBLIB_UserGroup(KobText user) {
     return answer(security->userGroup(view(user)).value_or(""));
+}
+
+std::uint8_t KOBLIB_Favourites(KobText application, KobText user, KobKeySink each, void* context) {
+    return give(security->favourites(view(application), view(user)), each, context);
+}
+
+std::uint8_t KOBLIB_SetFavourite(KobText application, KobText user, KobText key,
+                                 std::uint8_t favourite) {
+    return security->setFavourite(view(application), view(user), view(key), favourite != 0) ? 1 : 0;
+}
+
+std::uint8_t KOBLIB_RecentStarts(KobText application, KobText user, KobKeySink each,
+                                 void* context) {
+    return give(security->recentStarts(view(application), view(user)), each, context);
+}
+
+std::uint8_t KOBLIB_RecordStart(KobText application, KobText user, KobText key) {
+    return security->recordStart(view(application), view(user), view(key)) ? 1 : 0;
 }
 
 }  // extern "C"

@@ -47,6 +47,13 @@ class Library {
         kob045 = reinterpret_cast<decltype(kob045)>(dlsym(handle_, "KOB045"));
         kob070 = reinterpret_cast<decltype(kob070)>(dlsym(handle_, "KOB070"));
         userGroup = reinterpret_cast<decltype(userGroup)>(dlsym(handle_, "KOBLIB_UserGroup"));
+        mayRun = reinterpret_cast<decltype(mayRun)>(dlsym(handle_, "KOBLIB_MayRun"));
+        favourites = reinterpret_cast<decltype(favourites)>(dlsym(handle_, "KOBLIB_Favourites"));
+        setFavourite =
+            reinterpret_cast<decltype(setFavourite)>(dlsym(handle_, "KOBLIB_SetFavourite"));
+        recentStarts =
+            reinterpret_cast<decltype(recentStarts)>(dlsym(handle_, "KOBLIB_RecentStarts"));
+        recordStart = reinterpret_cast<decltype(recordStart)>(dlsym(handle_, "KOBLIB_RecordStart"));
     }
     ~Library() { unload(); }
     Library(const Library&) = delete;
@@ -54,7 +61,8 @@ class Library {
 
     bool loaded() const {
         return handle_ && verify && procedureSecurity && controlSecurity && record && kob045 &&
-               kob070 && userGroup;
+               kob070 && userGroup && mayRun && favourites && setFavourite && recentStarts &&
+               recordStart;
     }
     // True when the library is gone from the process afterwards.
     bool unload() {
@@ -72,6 +80,11 @@ class Library {
     decltype(&::KOB045) kob045 = nullptr;
     decltype(&::KOB070) kob070 = nullptr;
     decltype(&::KOBLIB_UserGroup) userGroup = nullptr;
+    decltype(&::KOBLIB_MayRun) mayRun = nullptr;
+    decltype(&::KOBLIB_Favourites) favourites = nullptr;
+    decltype(&::KOBLIB_SetFavourite) setFavourite = nullptr;
+    decltype(&::KOBLIB_RecentStarts) recentStarts = nullptr;
+    decltype(&::KOBLIB_RecordStart) recordStart = nullptr;
 
   private:
     void* handle_ = nullptr;
@@ -207,6 +220,85 @@ TEST_F(LibraryTest, UserGroupAnswersFromTheStoreAndNothingWhenItFails) {
     EXPECT_EQ(said(library.userGroup(text("ana"))), "G   ");
     EXPECT_EQ(said(library.userGroup(text("nadie"))), "");
     EXPECT_EQ(said(library.userGroup({nullptr, 0})), "");
+}
+
+TEST_F(LibraryTest, MayRunAnswersAsVerifyDoesAndLeavesTheRightsAlone) {
+    const std::string named = folder_ / "koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        suite::testing::JournalFile journal;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(library.mayRun(text(menu_), text(app_), text("ana")), 0);  // no store yet
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_THAT(journal.entriesOf("KOBLIB_MayRun"),
+                    ElementsAre(::testing::HasSubstr(R"("answer":0,"failClosed":true)")));
+    }
+    {
+        auto store = testing::newStore(named);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->addUser("ana", std::nullopt).ok());
+        ASSERT_TRUE(
+            store->grant({Grantee::user("ana"), "TEZRA", "TPOL:CONFIG"}, {true, false, true, false})
+                .ok());
+        ASSERT_TRUE(store->grant({Grantee::everyone(), "TEZRA", "ZUR:BRWTHY"}, {}).ok());
+    }
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    const std::string none;
+    for (const std::string& procedure : {std::string("TPOL:CONFIG"), std::string("ZUR:BRWTHY"),
+                                         std::string("TPOL:BRWPLT"), none}) {
+        for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY}) KVOR_SetByte(right, 7);
+        const auto mayRun = library.mayRun(text(procedure), text(app_), text("ana"));
+        for (auto right : {KOB_A_ADI, KOB_A_MOD, KOB_A_BOR, KOB_A_VERONLY})
+            EXPECT_EQ(KVOR_GetByte(right), 7) << procedure;
+        EXPECT_EQ(mayRun, library.verify(text(procedure), text(app_), text("ana"))) << procedure;
+    }
+    EXPECT_EQ(library.mayRun(text("TPOL:CONFIG"), text(app_), text("luis")), 0);
+}
+
+// Each key a list call hands to its sink.
+void collect(KobText key, void* keys) {
+    static_cast<std::vector<std::string>*>(keys)->emplace_back(key.data, key.size);
+}
+
+TEST_F(LibraryTest, TheUsersListsGiveTheirKeysAndAListThatFailsGivesNone) {
+    const std::string named = folder_ / "koblib.sqlite";
+    environment_.set("KOBLIB_STORE", named);
+    {
+        Library library;
+        ASSERT_TRUE(library.loaded()) << dlerror();
+        ::testing::internal::CaptureStderr();
+        std::vector<std::string> keys;
+        EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text("TPOL:CONFIG"), 1), 0);
+        EXPECT_EQ(library.recordStart(text(app_), text("ana"), text("TPOL:CONFIG")), 0);
+        EXPECT_EQ(library.favourites(text(app_), text("ana"), collect, &keys), 0);
+        EXPECT_EQ(library.recentStarts(text(app_), text("ana"), collect, &keys), 0);
+        EXPECT_THAT(::testing::internal::GetCapturedStderr(), ::testing::HasSubstr(named));
+        EXPECT_TRUE(keys.empty());
+    }
+    ASSERT_NE(testing::newStore(named), nullptr);
+    Library library;
+    ASSERT_TRUE(library.loaded()) << dlerror();
+    for (const char* key : {"TPOL:CONFIG", "ZUR:BRWTHY"}) {
+        EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text(key), 1), 1);
+        EXPECT_EQ(library.recordStart(text(app_), text("ana"), text(key)), 1);
+    }
+    EXPECT_EQ(library.setFavourite(text(app_), text("ana"), text("TPOL:CONFIG"), 0), 1);
+    std::vector<std::string> favourites, recent;
+    EXPECT_EQ(library.favourites(text(app_), text("ana"), collect, &favourites), 1);
+    EXPECT_EQ(library.recentStarts(text(app_), text("ana"), collect, &recent), 1);
+    EXPECT_THAT(favourites, ElementsAre("ZUR:BRWTHY"));
+    EXPECT_THAT(recent, ElementsAre("ZUR:BRWTHY", "TPOL:CONFIG"));
+    EXPECT_EQ(library.favourites(text(app_), text("ana"), nullptr, nullptr), 1);  // no sink
+    // No user: refused, and no key.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(library.recentStarts(text(app_), {nullptr, 0}, collect, &recent), 0);
+    EXPECT_EQ(library.recordStart(text(app_), text("ana"), {nullptr, 0}), 0);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("koblib: the menu key cannot be empty"));
+    EXPECT_EQ(recent.size(), 2u);
 }
 
 TEST_F(LibraryTest, Kob045DefinesTheProcedureOfKobProcesoOverTheCallersWindow) {

@@ -152,6 +152,10 @@ TEST(PgMigrationOfficeTest, AMigratedStoreGainsTheRolesGrantsAndKeepsItsAnswersA
     EXPECT_FALSE(ana->grantFor("Otro", "TEZRA", "luis").ok());
     EXPECT_FALSE(ana->controlSetting("VEN", "?Button4", "Tezra:TreeApp", "TEZRA").ok());
     EXPECT_FALSE(ana->contents().ok());
+    // The lists of schema 7 come with their functions granted.
+    ASSERT_TRUE(ana->recordStart("TEZRA", "ana", "TPOL:CONFIG").ok());
+    EXPECT_EQ(ana->recentStarts("TEZRA", "ana").value(), std::vector<std::string>{"TPOL:CONFIG"});
+    EXPECT_FALSE(ana->recentStarts("TEZRA", "luis").ok());
 }
 
 }  // namespace

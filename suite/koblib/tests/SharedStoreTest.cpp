@@ -13,8 +13,10 @@
 #include <functional>
 #include <set>
 
+#include "Security.h"
 #include "SqliteStore.h"
 #include "StoreFiles.h"
+#include "StoreSettings.h"
 #include "testsupport/ChildProcess.h"
 #include "testsupport/TemporaryFolder.h"
 
@@ -134,6 +136,35 @@ TEST_F(SharedStoreTest, AReaderCannotChangeWhatAnyoneReadsAndTheOwnerKeepsWritin
     EXPECT_EQ(namesIn(shared_), std::set<std::string>{"koblib.sqlite"});
     const auto after = asNobody([&] { return anaAsRead(path_) == "ana may not" ? 0 : 1; });
     EXPECT_EQ(after.exit, 0) << after.err;
+}
+
+// A reader keeps no favourite and records no start, since it may not write
+// the store, and is told so; it still reads the ones the owner's program kept.
+TEST_F(SharedStoreTest, AReaderReadsItsListsButCannotChangeThem) {
+    {
+        auto owner = testing::openStore(path_);
+        ASSERT_NE(owner, nullptr);
+        ASSERT_TRUE(owner->setFavourite("TEZRA", "ana", "TPOL:CONFIG", true).ok());
+    }
+    const std::string before = testing::contentsOf(path_);
+    const auto reader = asNobody([&] {
+        Security security(testing::storeSettings(path_, 100));
+        int wrong = 0;
+        if (security.favourites("TEZRA", "ana") != std::vector<std::string>{"TPOL:CONFIG"})
+            wrong |= 2;
+        if (security.setFavourite("TEZRA", "ana", "ZUR:BRWTHY", true)) wrong |= 4;
+        if (security.setFavourite("TEZRA", "ana", "TPOL:CONFIG", false)) wrong |= 8;
+        if (security.recordStart("TEZRA", "ana", "TPOL:CONFIG")) wrong |= 16;
+        if (security.recentStarts("TEZRA", "ana") != std::vector<std::string>{}) wrong |= 32;
+        return wrong;
+    });
+    EXPECT_EQ(reader.exit, 0) << reader.err;
+    EXPECT_NE(
+        reader.err.find("koblib: store " + path_ + " can only be read; the change is refused"),
+        std::string::npos)
+        << reader.err;
+    EXPECT_EQ(namesIn(shared_), std::set<std::string>{"koblib.sqlite"});
+    EXPECT_TRUE(testing::contentsOf(path_) == before) << "the reader changed the store";
 }
 
 // Where a reader may add a file beside the store (a folder open to everyone,

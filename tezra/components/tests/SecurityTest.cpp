@@ -41,6 +41,8 @@ TEST_F(SecurityTest, EachCallPassesItsRolesInKoblibsForms) {
     const Case cases[] = {
         {[] { components::verify("Tezra:TreeApp  "); },
          "O_VERIFI 'Tezra:TreeApp' 'POL         ' 'ana'"},
+        {[] { components::mayRun("Tpol:Config "); },
+         "KOBLIB_MayRun 'Tpol:Config' 'POL         ' 'ana'"},
         {[] { components::procedureSecurity("Tezra:TreeApp"); },
          "LEERSPR 'Tezra:TreeApp' 'POL         '"},
         {[] { components::controlSecurity("?loc:find", "Tezra:TreeApp"); },

@@ -44,7 +44,7 @@ inline Lines callsTo(std::initializer_list<std::string_view> names) {
 }
 
 inline Lines securityCalls() {
-    return callsTo({"O_VERIFI", "LEERSPR", "LEERSCC", "O_TRAERTF", "KOB045"});
+    return callsTo({"O_VERIFI", "KOBLIB_MayRun", "LEERSPR", "LEERSCC", "O_TRAERTF", "KOB045"});
 }
 
 class MenuFixture : public ::testing::Test {

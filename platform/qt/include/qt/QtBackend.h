@@ -42,6 +42,7 @@ namespace rt {
 
 class QtImageStore;
 class QtListStyle;
+class QtPanelStyle;
 class QtWindow;
 struct QtBoxHandoff;
 
@@ -93,6 +94,7 @@ class QtBackend : public QObject, public Backend {
     // For the windows this backend shows; GUI thread.
     QtImageStore& images() { return *images_; }
     QtListStyle& listStyle() { return *listStyle_; }
+    QtPanelStyle& panelStyle() { return *panelStyle_; }
     QIcon listIcon(int number);
     void warn(const QString& message);
     void postFromPerson(WindowId window, Event event);
@@ -114,8 +116,9 @@ class QtBackend : public QObject, public Backend {
     QThread* gui_;
     QAbstractEventDispatcher* dispatcher_;
     std::unique_ptr<QtImageStore> images_;
-    std::unique_ptr<QtListStyle> listStyle_;  // outlives the windows
-    std::unique_ptr<QTranslator> qtTexts_;    // none when it did not load
+    std::unique_ptr<QtListStyle> listStyle_;    // outlives the windows
+    std::unique_ptr<QtPanelStyle> panelStyle_;  // outlives the windows
+    std::unique_ptr<QTranslator> qtTexts_;      // none when it did not load
     bool qtTextsSoon_ = false;
     bool qtTextsInUse_ = false;
     std::vector<QString> listIcons_;

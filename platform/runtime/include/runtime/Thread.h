@@ -40,10 +40,13 @@ int runningThreads();
 bool waitForThreads(std::chrono::milliseconds timeout);
 
 // Hooks run on a thread started by the runtime, right after it starts and
-// right before it ends.
+// right before it ends; `launched` runs on the starting thread once a start
+// has succeeded, with the new thread's number and the name it was started
+// under (the journal's entry point), so that a host learns who started what.
 using HookId = int;
+using LaunchHook = std::function<void(ThreadNumber started, std::string_view name)>;
 HookId addThreadHooks(std::function<void(ThreadNumber)> started,
-                      std::function<void(ThreadNumber)> ending);
+                      std::function<void(ThreadNumber)> ending, LaunchHook launched = nullptr);
 void removeThreadHooks(HookId hooks);
 
 // The next `count` starts fail and return 0.

@@ -353,6 +353,74 @@ std::optional<std::string> Security::userGroup(std::string_view user) {
     return answer;
 }
 
+std::string Security::refusalOf(const Failure& failure) {
+    if (failure.kind != FailureKind::Refused) return "";
+    // Not remembered as said() reasons are: it names the caller's texts.
+    std::fprintf(stderr, "%s\n", failure.reason.c_str());
+    return rt::fromUtf8(failure.reason);
+}
+
+std::optional<std::vector<std::string>> Security::userList(
+    std::string_view call, std::string_view application, std::string_view user,
+    const std::function<Outcome<std::vector<std::string>>(StoreBackend&)>& query) {
+    std::unique_lock lock(mutex_);
+    auto keys = ask<std::vector<std::string>>(lock, query);
+    lock.unlock();
+    const std::string refused = keys.ok() ? "" : refusalOf(keys.failure());
+    rt::journal(call, {{"application", application},
+                       {"user", user},
+                       {"answer", keys.ok() ? 1 : 0},
+                       {"keys", keys.ok() ? keys.value().size() : 0},
+                       {"failClosed", !keys.ok()},
+                       {"refused", refused}});
+    if (!keys.ok()) return std::nullopt;
+    return std::move(keys.value());
+}
+
+std::optional<std::vector<std::string>> Security::favourites(std::string_view application,
+                                                             std::string_view user) {
+    return userList("KOBLIB_Favourites", application, user,
+                    [&](StoreBackend& store) { return store.favourites(application, user); });
+}
+
+std::optional<std::vector<std::string>> Security::recentStarts(std::string_view application,
+                                                               std::string_view user) {
+    return userList("KOBLIB_RecentStarts", application, user,
+                    [&](StoreBackend& store) { return store.recentStarts(application, user); });
+}
+
+bool Security::setFavourite(std::string_view application, std::string_view user,
+                            std::string_view key, bool favourite) {
+    std::unique_lock lock(mutex_);
+    const auto done = ask<Done>(lock, [&](StoreBackend& store) {
+        return store.setFavourite(application, user, key, favourite);
+    });
+    lock.unlock();
+    const std::string refused = done.ok() ? "" : refusalOf(done.failure());
+    rt::journal("KOBLIB_SetFavourite", {{"application", application},
+                                        {"user", user},
+                                        {"key", key},
+                                        {"favourite", favourite},
+                                        {"answer", done.ok() ? 1 : 0},
+                                        {"refused", refused}});
+    return done.ok();
+}
+
+bool Security::recordStart(std::string_view application, std::string_view user,
+                           std::string_view key) {
+    std::unique_lock lock(mutex_);
+    const auto done = ask<Done>(
+        lock, [&](StoreBackend& store) { return store.recordStart(application, user, key); });
+    lock.unlock();
+    const std::string refused = done.ok() ? "" : refusalOf(done.failure());
+    rt::journal("KOBLIB_RecordStart", {{"application", application},
+                                       {"user", user},
+                                       {"key", key},
+                                       {"answer", done.ok() ? 1 : 0},
+                                       {"refused", refused}});
+    return done.ok();
+}
+
 Outcome<std::optional<Rights>> Security::rightsOf(std::string_view procedure,
                                                   std::string_view application,
                                                   std::string_view user) {

@@ -117,6 +117,22 @@ class Security {
     // no group for the user or fails.
     std::optional<std::string> userGroup(std::string_view user);
 
+    // A user's own lists, asked every time: they are no one's rights and
+    // move no change counter, so nothing about them is kept. On a server
+    // store a desk reaches only its own user's. Each journals its call,
+    // with the reason when a name was refused, which standard error gets too.
+    //
+    // KOBLIB_Favourites and KOBLIB_RecentStarts: the keys, none when the
+    // store could not answer or a name was refused.
+    std::optional<std::vector<std::string>> favourites(std::string_view application,
+                                                       std::string_view user);
+    std::optional<std::vector<std::string>> recentStarts(std::string_view application,
+                                                         std::string_view user);
+    // KOBLIB_SetFavourite and KOBLIB_RecordStart: true when the store took it.
+    bool setFavourite(std::string_view application, std::string_view user, std::string_view key,
+                      bool favourite);
+    bool recordStart(std::string_view application, std::string_view user, std::string_view key);
+
     // The store's change counter as the server last confirmed it to the
     // kept answers; none when nothing is kept or nothing is confirmed.
     std::optional<std::int64_t> confirmedChangeCount();
@@ -157,6 +173,13 @@ class Security {
     Outcome<T> askKept(std::unique_lock<std::mutex>& lock, KeptAnswers::Answers<T>& kept,
                        const std::string& key,
                        const std::function<Outcome<T>(StoreBackend&)>& query);
+    // One of the user's lists, journalled as `call`.
+    std::optional<std::vector<std::string>> userList(
+        std::string_view call, std::string_view application, std::string_view user,
+        const std::function<Outcome<std::vector<std::string>>(StoreBackend&)>& query);
+    // A refused call's reason, for its journal line, said on standard error
+    // too; empty when the call was not refused.
+    static std::string refusalOf(const Failure& failure);
     // The store, open and still the same file, or why not (said already).
     // Called with mutex_ held.
     Outcome<SqliteStore*> usableStore();

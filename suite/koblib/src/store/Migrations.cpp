@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PgDeskAccess.h"
+#include "PgUserLists.h"
 
 namespace koblib {
 namespace {
@@ -461,6 +462,36 @@ constexpr std::array<Migration, kSchemaVersion> kMigrations = {{
     CREATE TRIGGER koblib_role_users_truncate_counted AFTER TRUNCATE ON koblib_role_users
         FOR EACH STATEMENT EXECUTE FUNCTION koblib_count_truncate();
     )sql"},
+    {R"sql(
+    -- Each user's favourite menu rows and last starts, per application: the
+    -- user's own, so they stay out of the change counter's list and no
+    -- kept answer is dropped for them. `ordinal` orders a user's rows, the
+    -- higher the later.
+    CREATE TABLE favourites (
+        application TEXT NOT NULL,
+        user_name   TEXT NOT NULL,
+        menu_key    TEXT NOT NULL,
+        ordinal     INTEGER NOT NULL,
+        PRIMARY KEY (application, user_name, menu_key)
+    ) WITHOUT ROWID;
+    CREATE TABLE recent_starts (
+        application TEXT NOT NULL,
+        user_name   TEXT NOT NULL,
+        menu_key    TEXT NOT NULL,
+        ordinal     INTEGER NOT NULL,
+        PRIMARY KEY (application, user_name, menu_key)
+    ) WITHOUT ROWID;
+    -- Only the last ten starts are kept, so recording one is one statement.
+    CREATE TRIGGER recent_starts_kept AFTER INSERT ON recent_starts BEGIN
+        DELETE FROM recent_starts
+         WHERE application = NEW.application AND user_name = NEW.user_name
+           AND menu_key NOT IN (
+               SELECT menu_key FROM recent_starts
+                WHERE application = NEW.application AND user_name = NEW.user_name
+                ORDER BY ordinal DESC, menu_key LIMIT 10);
+    END;
+    )sql",
+     kPgUserLists},
 }};
 
 // Runs our own fixed SQL (never outside text).

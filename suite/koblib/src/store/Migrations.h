@@ -11,7 +11,7 @@
 
 namespace koblib {
 
-inline constexpr int kSchemaVersion = 6;
+inline constexpr int kSchemaVersion = 7;
 // "KOB1": marks a file as a KOBLIB store.
 inline constexpr std::int32_t kStoreApplicationId = 0x4B4F4231;
 

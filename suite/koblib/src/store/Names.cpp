@@ -27,6 +27,7 @@ constexpr NameRule kNameRules[] = {
     {NameKind::UnderscoreName, 255, "underscore name", true},
     {NameKind::CompanyCode, 10, "company code", false},
     {NameKind::Description, 60, "description", true},
+    {NameKind::MenuKey, 128, "menu key", false},
 };
 // For a value outside the enum.
 constexpr NameRule kUnknownName = {NameKind::Description, 0, "name", false};

@@ -23,6 +23,7 @@ enum class NameKind : std::uint8_t {
     UnderscoreName,  // 255
     CompanyCode,     // 10
     Description,     // 60: a group's description or a company's name
+    MenuKey,         // 128: a menu row's key, as a favourite or a start keeps it
 };
 
 inline constexpr std::size_t kApplicationWidth = 12;

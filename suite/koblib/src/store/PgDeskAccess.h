@@ -11,8 +11,9 @@
 // authenticated (session_user, which such a function keeps, where
 // current_user is the owner): that user's grants, the user's group's and
 // everyone's. Claiming another user, or another group, raises an error that
-// names both. The one change a desk makes is recording a procedure, under
-// the store's change lock.
+// names both. The one change a desk makes to the security tables is
+// recording a procedure, under the store's change lock; its user's own
+// favourites and starts have functions of their own (PgUserLists.h).
 //
 // The owner makes the roles (koblib_set_up_roles, which needs CREATEROLE)
 // and maps roles to users (koblib_map_role); the migrations only grant

@@ -105,6 +105,31 @@ class StoreBackend {
         });
     }
 
+    // A user's own lists (see StoreOperations.h), each one statement: a
+    // desk of a server store may make these changes, through its functions.
+    Outcome<std::vector<std::string>> favourites(std::string_view application,
+                                                 std::string_view user) {
+        return use<std::vector<std::string>>(
+            Access::Single, [&](StoreOperations& o) { return o.favourites(application, user); });
+    }
+    Outcome<Done> setFavourite(std::string_view application, std::string_view user,
+                               std::string_view key, bool favourite) {
+        return use(Access::Single, [&](StoreOperations& o) {
+            return favourite ? o.addFavourite(application, user, key)
+                             : o.removeFavourite(application, user, key);
+        });
+    }
+    Outcome<std::vector<std::string>> recentStarts(std::string_view application,
+                                                   std::string_view user) {
+        return use<std::vector<std::string>>(
+            Access::Single, [&](StoreOperations& o) { return o.recentStarts(application, user); });
+    }
+    Outcome<Done> recordStart(std::string_view application, std::string_view user,
+                              std::string_view key) {
+        return use(Access::Single,
+                   [&](StoreOperations& o) { return o.recordStart(application, user, key); });
+    }
+
     // The windows' and the tools' queries, each read at one moment.
     Outcome<std::vector<Group>> groups() {
         return use<std::vector<Group>>(Access::Reading,

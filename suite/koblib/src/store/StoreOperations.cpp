@@ -138,6 +138,21 @@ const ReadTexts& StoreOperations::tableTexts() {
         " CASE WHEN EXISTS (SELECT 1 FROM company_access a"
         "  WHERE a.company_code = c.code AND a.user_name IS NULL) THEN 1 ELSE 0 END"
         " FROM companies c ORDER BY code",
+        "SELECT menu_key FROM favourites WHERE application = $1 AND user_name = $2"
+        " ORDER BY ordinal",
+        "INSERT INTO favourites (application, user_name, menu_key, ordinal)"
+        " VALUES ($1, $2, $3, (SELECT coalesce(max(ordinal), 0) + 1 FROM favourites"
+        "  WHERE application = $1 AND user_name = $2))"
+        " ON CONFLICT DO NOTHING",
+        "DELETE FROM favourites WHERE application = $1 AND user_name = $2 AND menu_key = $3",
+        // The store keeps ten (its trigger recent_starts_kept); a start
+        // recorded at the same moment elsewhere may briefly make eleven.
+        "SELECT menu_key FROM recent_starts WHERE application = $1 AND user_name = $2"
+        " ORDER BY ordinal DESC, menu_key LIMIT 10",
+        "INSERT INTO recent_starts (application, user_name, menu_key, ordinal)"
+        " VALUES ($1, $2, $3, (SELECT coalesce(max(ordinal), 0) + 1 FROM recent_starts"
+        "  WHERE application = $1 AND user_name = $2))"
+        " ON CONFLICT (application, user_name, menu_key) DO UPDATE SET ordinal = excluded.ordinal",
     };
     return texts;
 }
@@ -411,7 +426,9 @@ Outcome<Done> StoreOperations::removeUser(std::string_view name) {
     if (auto found = needUser(name); !found.ok()) return found;
     for (const char* sql :
          {"DELETE FROM grants WHERE grantee_kind = 'user' AND grantee = $1",
-          "DELETE FROM company_access WHERE user_name = $1", "DELETE FROM users WHERE name = $1"})
+          "DELETE FROM company_access WHERE user_name = $1",
+          "DELETE FROM favourites WHERE user_name = $1",
+          "DELETE FROM recent_starts WHERE user_name = $1", "DELETE FROM users WHERE name = $1"})
         if (auto done = run(sql, {utf8(userName(name))}, "removing a user"); !done.ok())
             return done;
     return Done{};
@@ -561,6 +578,58 @@ Outcome<Done> StoreOperations::denyCompany(const std::optional<std::string>& use
         {utf8OrNull(user, userName), utf8(plainName(code))}, "denying a company",
         "koblib: " + (user ? "the user " + quoted(userName(*user)) : std::string("every user")) +
             " had no access of its own to the company " + quoted(plainName(code)));
+}
+
+Outcome<std::vector<std::string>> StoreOperations::keysOf(const std::string& sql,
+                                                          std::string_view application,
+                                                          std::string_view user,
+                                                          std::string_view doing) {
+    if (auto checked = checkNames({{NameKind::Application, application}, {NameKind::User, user}});
+        !checked.ok())
+        return checked.failure();
+    const auto rows = query(sql, {utf8(applicationCode(application)), utf8(userName(user))}, doing);
+    if (!rows.ok()) return rows.failure();
+    std::vector<std::string> keys;
+    for (const auto& row : rows.value()) keys.push_back(text(row, 0));
+    return keys;
+}
+
+Outcome<Done> StoreOperations::changeList(const std::string& sql, std::string_view application,
+                                          std::string_view user, std::string_view key,
+                                          std::string_view doing) {
+    if (auto checked = checkNames({{NameKind::Application, application},
+                                   {NameKind::User, user},
+                                   {NameKind::MenuKey, key}});
+        !checked.ok())
+        return checked;
+    return run(sql,
+               {utf8(applicationCode(application)), utf8(userName(user)), utf8(plainName(key))},
+               doing);
+}
+
+Outcome<std::vector<std::string>> StoreOperations::favourites(std::string_view application,
+                                                              std::string_view user) {
+    return keysOf(texts_.favourites, application, user, "reading favourites");
+}
+
+Outcome<Done> StoreOperations::addFavourite(std::string_view application, std::string_view user,
+                                            std::string_view key) {
+    return changeList(texts_.addFavourite, application, user, key, "adding a favourite");
+}
+
+Outcome<Done> StoreOperations::removeFavourite(std::string_view application, std::string_view user,
+                                               std::string_view key) {
+    return changeList(texts_.removeFavourite, application, user, key, "removing a favourite");
+}
+
+Outcome<std::vector<std::string>> StoreOperations::recentStarts(std::string_view application,
+                                                                std::string_view user) {
+    return keysOf(texts_.recentStarts, application, user, "reading recent starts");
+}
+
+Outcome<Done> StoreOperations::recordStart(std::string_view application, std::string_view user,
+                                           std::string_view key) {
+    return changeList(texts_.recordStart, application, user, key, "recording a start");
 }
 
 Outcome<Done> StoreOperations::removeEverything() {

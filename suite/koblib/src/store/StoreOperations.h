@@ -46,6 +46,12 @@ struct ReadTexts {
     std::string groups;        // none
     std::string controlRules;  // $1 application, $2 procedure key
     std::string companyReach;  // $1 user
+    // A user's own lists: $1 application, $2 user, and $3 key for a change.
+    std::string favourites;
+    std::string addFavourite;
+    std::string removeFavourite;
+    std::string recentStarts;
+    std::string recordStart;
 };
 
 class StoreOperations {
@@ -104,7 +110,8 @@ class StoreOperations {
     Outcome<Done> removeGroup(std::string_view code);
     // Adds a user, in a group that must exist, or in none.
     Outcome<Done> addUser(std::string_view name, const std::optional<std::string>& group);
-    // Removes a user with the user's grants and company access.
+    // Removes a user with the user's grants, company access, favourites and
+    // recent starts.
     Outcome<Done> removeUser(std::string_view name);
     // Puts an existing user in a group that must exist, or in none; a user
     // belongs to one group at most.
@@ -134,6 +141,27 @@ class StoreOperations {
     // Removes every row: what an import starts from.
     Outcome<Done> removeEverything();
 
+    // A user's own lists of menu keys in one application, which are no
+    // one's rights: they move no change counter. Each is one statement. A
+    // user or application name that cannot be stored, or a key that is
+    // empty or longer than 128 characters, is refused, in a query too.
+    //
+    // The favourites, oldest first.
+    Outcome<std::vector<std::string>> favourites(std::string_view application,
+                                                 std::string_view user);
+    // Adds a favourite last; one already there stays where it is.
+    Outcome<Done> addFavourite(std::string_view application, std::string_view user,
+                               std::string_view key);
+    // Removes a favourite; removing one that is not there changes nothing.
+    Outcome<Done> removeFavourite(std::string_view application, std::string_view user,
+                                  std::string_view key);
+    // The last ten started, the last first, each once.
+    Outcome<std::vector<std::string>> recentStarts(std::string_view application,
+                                                   std::string_view user);
+    // Puts the key first among the starts, once, and forgets the eleventh.
+    Outcome<Done> recordStart(std::string_view application, std::string_view user,
+                              std::string_view key);
+
   private:
     Outcome<std::vector<SqlRow>> query(const std::string& sql, const std::vector<SqlValue>& values,
                                        std::string_view doing);
@@ -152,6 +180,12 @@ class StoreOperations {
     Outcome<Done> needGroup(std::string_view code);
     Outcome<Done> needUser(std::string_view name);
     Outcome<Done> needCompany(std::string_view code);
+    // The keys one of the user's lists gives, after checking the names.
+    Outcome<std::vector<std::string>> keysOf(const std::string& sql, std::string_view application,
+                                             std::string_view user, std::string_view doing);
+    // One change to one of the user's lists, after checking the names.
+    Outcome<Done> changeList(const std::string& sql, std::string_view application,
+                             std::string_view user, std::string_view key, std::string_view doing);
 
     SqlSession& session_;
     const ReadTexts& texts_;

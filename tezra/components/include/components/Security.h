@@ -18,6 +18,8 @@ namespace components {
 // O_VERIFI: may the current user run the procedure? Also sets the four
 // access rights that accessRights() reads.
 bool verify(std::string_view procedure);
+// KOBLIB_MayRun: what verify() answers, leaving the four rights alone.
+bool mayRun(std::string_view procedure);
 // LEERSPR: "1" first when security is defined for the procedure.
 std::string procedureSecurity(std::string_view procedure);
 // LEERSCC for one control of a procedure and the current group: two

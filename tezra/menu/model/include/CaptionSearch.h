@@ -1,7 +1,7 @@
 #pragma once
 
 // Finding a caption in the tree: whole caption or anywhere in it, with the
-// search's own folding on both sides.
+// search's own folding (runtime/SearchFold.h) on both sides.
 
 #include <string>
 #include <string_view>
@@ -9,11 +9,6 @@
 #include "MenuEntry.h"
 
 namespace menu {
-
-// The search's folding: every Windows-1252 letter with a diacritic to its
-// plain capital (á→A, ñ→N, ç→C, ...), every other letter to its capital.
-// Keys and dispatch do not use it.
-std::string searchFold(std::string_view text);
 
 struct CaptionFound {
     int match = 0;     // the first row from `first` on whose caption matches; 0: none

@@ -1,4 +1,4 @@
-// The search's folding and its scan of the captions, over a bare queue.
+// The search's scan of the captions, over a bare queue.
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,6 @@
 #include "CaptionSearch.h"
 
 namespace {
-
-TEST(CaptionSearch, FoldsAccentsAwayAndLettersToCapitals) {
-    EXPECT_EQ(menu::searchFold("Grabaci\xF3n de Tablas Gen\xE9ricas"),
-              "GRABACION DE TABLAS GENERICAS");
-    EXPECT_EQ(menu::searchFold("Compa\xF1ias"), "COMPANIAS");
-    EXPECT_EQ(menu::searchFold("\xC0\xE5\xC7\xE7\xD1\xF8\xFF\x9A\x9E\xDD"), "AACCNOYSZY");
-    EXPECT_EQ(menu::searchFold("\xE6\xF0\xFE\x9C"), "\xC6\xD0\xDE\x8C");  // no plain form: capital
-    EXPECT_EQ(menu::searchFold("  x1!"), "  X1!");                        // leading blanks stay
-}
 
 void fill(MenuQueue& q, const std::vector<const char*>& captions) {
     for (const char* c : captions) {

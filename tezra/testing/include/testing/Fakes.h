@@ -35,7 +35,7 @@ FileManager* fileManager(std::string_view label);
 // KOBLIB's answers. O_VERIFI sets the four rights from `rights` when it
 // allows and clears them when it refuses, as KOBLIB does. The maps answer
 // for one procedure or control by name as passed; the plain fields answer
-// for every other.
+// for every other. KOBLIB_MayRun answers as O_VERIFI and sets nothing.
 struct KoblibAnswers {
     std::uint8_t verify = 1;
     std::map<std::string, std::uint8_t> verifyFor;
