@@ -6,70 +6,45 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "HostApp.h"
-#include "HostHome.h"
-#include "HostUser.h"
+#include "InProcessHost.h"
 #include "PaletteBox.h"
 #include "PaletteList.h"
-#include "Settings.h"
-#include "classlib/INIClass.h"
 #include "testsupport/JournalReader.h"
 
 namespace hosttest {
 namespace {
 
-constexpr int kWaitMs = 20'000;
+constexpr int kWaitMs = kHostWaitMs;
 const QString kGenericas = QStringLiteral("Grabación de Tablas Genéricas");
 
-class PaletteAtHost : public HostHome {
+class PaletteAtHost : public InProcessHost {
   protected:
-    void SetUp() override { fillStore(store()); }
-
-    std::string store() const { return path("store.sqlite").string(); }
     std::string journalPath() const { return path("journal.jsonl").string(); }
 
-    void startHost() {
-        ASSERT_EQ(settings_.parse(std::vector<std::string>{"--store", store(), "--user", "ana",
-                                                           "--journal", journalPath()},
-                                  "", ini_),
-                  Settings::Outcome::Run);
-        host_ = std::make_unique<HostApp>(settings_, ini_,
-                                          fs::path(selfProgram()).parent_path().string());
-        ASSERT_TRUE(host_->start());
-        user_ = std::make_unique<HostUser>(*host_);
+    void startHostWithJournal() {
+        ASSERT_TRUE(startHost({"--journal", journalPath()}));
         // The menu's own word first, so that it does not come over the
         // palette's.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
-                const QString said = user_->status();
+                const QString said = user().status();
                 return said == QStringLiteral("Menú iniciado") ||
                        said.startsWith(QStringLiteral("El menú no se abrió"));
             },
             kWaitMs));
     }
 
-    void TearDown() override {
-        if (!host_) return;
-        QEventLoop loop;
-        QTimer::singleShot(kWaitMs, &loop, [&] { loop.exit(99); });
-        QTimer::singleShot(0, &loop, [&] { host_->stop(0); });
-        EXPECT_EQ(loop.exec(), 0);
-    }
-
     // "Módulos › Ir a procedimiento…", then `typed`; answers once the rows
     // have come.
     void openPaletteAndType(const QString& typed) {
-        const auto actions = user_->frame()->findChildren<QAction*>();
+        const auto actions = user().frame()->findChildren<QAction*>();
         const auto go = std::find_if(actions.begin(), actions.end(), [](const QAction* a) {
             return a->text() == QStringLiteral("&Ir a procedimiento…");
         });
@@ -79,19 +54,19 @@ class PaletteAtHost : public HostHome {
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return palette().rowsForTesting().hasOffer(); }, kWaitMs));
     }
-    PaletteBox& palette() const { return *host_->paletteForTesting(); }
+    PaletteBox& palette() const { return *host().paletteForTesting(); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         QTest::keyClick(palette().entryForTesting(), key, modifiers);
     }
     ::testing::AssertionResult statusBecomes(const QString& expected) const {
-        if (QTest::qWaitFor([&] { return user_->status() == expected; }, kWaitMs))
+        if (QTest::qWaitFor([&] { return user().status() == expected; }, kWaitMs))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
-               << "the status bar says \"" << user_->status().toStdString() << "\", not \""
+               << "the status bar says \"" << user().status().toStdString() << "\", not \""
                << expected.toStdString() << "\"";
     }
     QMenu* favouritesMenu() const {
-        for (auto* m : user_->frame()->findChildren<QMenu*>())
+        for (auto* m : user().frame()->findChildren<QMenu*>())
             if (m->title() == QStringLiteral("&Favoritos")) return m;
         return nullptr;
     }
@@ -121,15 +96,10 @@ class PaletteAtHost : public HostHome {
                 found.push_back(line);
         return found;
     }
-
-    INIClass ini_;
-    Settings settings_;
-    std::unique_ptr<HostApp> host_;
-    std::unique_ptr<HostUser> user_;
 };
 
 TEST_F(PaletteAtHost, EnterStartsTheRowJournalledFromThePaletteAndTheStatusBarNamesIt) {
-    startHost();
+    startHostWithJournal();
     openPaletteAndType(QStringLiteral("genericas"));
     ASSERT_EQ(palette().rowsForTesting().shown(0).caption, kGenericas);
     press(Qt::Key_Return);
@@ -147,7 +117,7 @@ TEST_F(PaletteAtHost, EnterStartsTheRowJournalledFromThePaletteAndTheStatusBarNa
 }
 
 TEST_F(PaletteAtHost, ARowWhoseRightWasTakenAwayStartsNothingAndTheStatusBarSaysWhy) {
-    startHost();
+    startHostWithJournal();
     openPaletteAndType(QStringLiteral("registro"));
     const PaletteList& rows = palette().rowsForTesting();
     ASSERT_EQ(rows.rowCount(), 1) << "only Ayuda › Registro starts something";
@@ -163,7 +133,7 @@ TEST_F(PaletteAtHost, ARowWhoseRightWasTakenAwayStartsNothingAndTheStatusBarSays
 TEST_F(PaletteAtHost, AStoreThatCannotBeUsedListsNothingAndSaysSo) {
     // Anyone may write it: KOBLIB refuses it, and every answer is no.
     fs::permissions(store(), fs::perms::others_write, fs::perm_options::add);
-    startHost();
+    startHostWithJournal();
     openPaletteAndType(QStringLiteral("genericas"));
     EXPECT_EQ(palette().rowsForTesting().rowCount(), 0);
     EXPECT_TRUE(palette().messageForTesting().contains(QStringLiteral("sin acceso a la seguridad")))
@@ -182,7 +152,7 @@ TEST_F(PaletteAtHost, AStoreThatCannotBeUsedListsNothingAndSaysSo) {
 }
 
 TEST_F(PaletteAtHost, FavouritesMadeInThePaletteAreListedWhileTheyMayStartAndStartFromTheMenu) {
-    startHost();
+    startHostWithJournal();
     openPaletteAndType(QStringLiteral("genericas"));
     press(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !palette().messageForTesting().isEmpty(); }, kWaitMs));

@@ -7,21 +7,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
 #include <vector>
 
-#include "HostApp.h"
 #include "HostFrame.h"
-#include "HostHome.h"
-#include "HostUser.h"
-#include "Settings.h"
+#include "InProcessHost.h"
 #include "WindowList.h"
-#include "classlib/INIClass.h"
-#include "tezra_protocol.h"
 
 namespace hosttest {
 namespace {
@@ -105,10 +98,10 @@ TEST_F(WindowListOfItsOwn, EachShowingListsTheWindowsOpenThen) {
     EXPECT_EQ(chosen_, std::vector<rt::WindowId>{9});
 }
 
-class HostWindowList : public HostHome {
+class HostWindowList : public InProcessHost {
   protected:
-    QMenu* windowMenu(HostUser& user) const {
-        for (QAction* a : user.frame()->menuBar()->actions())
+    QMenu* windowMenu() const {
+        for (QAction* a : user().frame()->menuBar()->actions())
             if (a->text() == QStringLiteral("&Ventana")) return a->menu();
         return nullptr;
     }
@@ -118,22 +111,11 @@ class HostWindowList : public HostHome {
 // hidden menu are both listed, and either comes back to the front, a
 // minimised one restored.
 TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachBack) {
-    const std::string store = path("store.sqlite").string();
-    fillStore(store);
-    INIClass ini;
-    Settings settings;
-    ASSERT_EQ(
-        settings.parse(std::vector<std::string>{"--store", store, "--user", "ana", "--hide-tree"},
-                       "", ini),
-        Settings::Outcome::Run);
-    HostApp host(settings, ini, fs::path(selfProgram()).parent_path().string());
-    ASSERT_TRUE(host.start());
-    HostUser user(host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.menus().size() == 1; }, kWaitMs));
-    const HostUser::Menu menu = user.menus().front();
-    user.click(user.control(menu.window, BUTTON7));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return user.visibleRows(menu.window) > 1; }, kWaitMs));
-    ASSERT_TRUE(user.doubleClickRow(menu.window, QStringLiteral("De Archivos del Sistema")));
+    ASSERT_TRUE(startHost({"--hide-tree"}));
+    const auto menu = expandedMenu();
+    ASSERT_TRUE(menu);
+    HostUser& user = this->user();
+    ASSERT_TRUE(user.doubleClickRow(menu->window, QStringLiteral("De Archivos del Sistema")));
     rt::WindowId procedure = 0;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -143,7 +125,7 @@ TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachBack) {
         kWaitMs))
         << "the procedure's window and the menu hidden";
 
-    QMenu* window = windowMenu(user);
+    QMenu* window = windowMenu();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(popUp(*window));
     EXPECT_EQ(listed(*window), (std::vector<Entry>{{QStringLiteral("&1 Politicas"), true},
@@ -152,7 +134,7 @@ TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachBack) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return user.menus().size() == 1; }, kWaitMs))
         << "the hidden menu did not come back";
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return QApplication::activeWindow() == user.frameOf(menu.window); }, kWaitMs))
+        [&] { return QApplication::activeWindow() == user.frameOf(menu->window); }, kWaitMs))
         << "the menu is not the active window";
 
     // Minimised alone, as some window managers let a person do.
@@ -164,11 +146,6 @@ TEST_F(HostWindowList, ListsTheProcedureAndTheHiddenMenuAndBringsEachBack) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !shown->isMinimized() && QApplication::activeWindow() == shown; }, kWaitMs))
         << "the procedure's window is not restored and active";
-
-    QEventLoop loop;
-    QTimer::singleShot(kWaitMs, &loop, [&] { loop.exit(99); });
-    QTimer::singleShot(0, &loop, [&] { host.stop(0); });
-    EXPECT_EQ(loop.exec(), 0);
 }
 
 }  // namespace
