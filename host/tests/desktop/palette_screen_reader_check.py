@@ -8,107 +8,57 @@ highlighted was announced as focused, though the keyboard stays in the
 entry. It prints each difference and exits 1 if there is any.
 """
 
-import signal
-import subprocess
-import sys
-import time
-
 import pyatspi
 from gi.repository import GLib
 
-DEADLINE = 60  # seconds for the whole check, whatever happens
+from atspi_host import focus_menu, run, wait_for, walk, window, xdotool
+
 HIGHLIGHTED = "De Archivos del Sistema, en Politicas › Registro"
 
 
-def walk(node, depth=0):
-    yield depth, node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child, depth + 1)
+def check():
+    wait_for("the menu window", lambda: window("frame", "Politicas"))
+    focus_menu()
+    xdotool("key", "ctrl+shift+p")
+    palette = wait_for("the palette", lambda: window("dialog", "Ir a procedimiento"))
+    problems = []
+    combo = next((n for _, n in walk(palette) if n.getRoleName() == "combo box"), None)
+    if combo is None or combo.name != "Ir a procedimiento":
+        problems.append(f"no combo box 'Ir a procedimiento': {combo and combo.name}")
+    else:
+        inside = [(n.getRoleName(), n.name) for d, n in walk(combo) if d == 1]
+        for want in (("text", "Ir a procedimiento"), ("list", "Procedimientos")):
+            if want not in inside:
+                problems.append(f"the combo box lacks {want}: it holds {inside}")
 
+    focused = []
 
-def wait_for(what, find):
-    while time.time() < started + DEADLINE:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    raise SystemExit(f"gave up waiting for {what}")
-
-
-def window(role, name):
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.name != "tezra-host":
-            continue
-        for i in range(app.childCount):
-            w = app.getChildAtIndex(i)
-            if w is not None and w.getRoleName() == role and w.name == name:
-                return w
-    return None
-
-
-def xdotool(*args):
-    subprocess.run(["/usr/bin/xdotool", *args], check=True, capture_output=True, timeout=20)
-
-
-def main():
-    host = subprocess.Popen(sys.argv[1:])
-    try:
-        wait_for("the menu window", lambda: window("frame", "Politicas"))
-        menu_id = subprocess.run(["/usr/bin/xdotool", "search", "--onlyvisible", "--name",
-                                  "^Politicas$"], capture_output=True, text=True).stdout.split()[0]
-        xdotool("windowfocus", "--sync", menu_id)
-        xdotool("key", "ctrl+shift+p")
-        palette = wait_for("the palette", lambda: window("dialog", "Ir a procedimiento"))
-        problems = []
-        combo = next((n for _, n in walk(palette) if n.getRoleName() == "combo box"), None)
-        if combo is None or combo.name != "Ir a procedimiento":
-            problems.append(f"no combo box 'Ir a procedimiento': {combo and combo.name}")
-        else:
-            inside = [(n.getRoleName(), n.name) for d, n in walk(combo) if d == 1]
-            for want in (("text", "Ir a procedimiento"), ("list", "Procedimientos")):
-                if want not in inside:
-                    problems.append(f"the combo box lacks {want}: it holds {inside}")
-
-        focused = []
-
-        def heard(event):
-            try:
-                if event.detail1 == 1 and event.source is not None:
-                    focused.append((event.source.getRoleName(), event.source.name))
-            except GLib.Error:
-                pass  # a row of an earlier list, gone since
-
-        pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
-
-        rows = next((n for _, n in walk(palette) if n.getRoleName() == "list"), None)
-
-        def act():
-            xdotool("type", "--delay", "30", "arch")
-            # The rows come from the store first.
-            wait_for("the rows", lambda: True if rows is None or sum(
-                1 for d, n in walk(rows) if d == 1 and n.getRoleName() == "list item") >= 2
-                else None)
-            xdotool("key", "Down")
-            GLib.timeout_add(1000, lambda: pyatspi.Registry.stop())
-            return False
-
-        GLib.timeout_add(100, act)
-        pyatspi.Registry.start()
-        if not any(name == HIGHLIGHTED for _, name in focused):
-            problems.append(f"the highlighted row was not announced; heard {focused}")
-        for p in problems:
-            print(p)
-        return 1 if problems else 0
-    finally:
-        host.terminate()
+    def heard(event):
         try:
-            host.wait(10)
-        except subprocess.TimeoutExpired:
-            host.kill()
+            if event.detail1 == 1 and event.source is not None:
+                focused.append((event.source.getRoleName(), event.source.name))
+        except GLib.Error:
+            pass  # a row of an earlier list, gone since
+
+    pyatspi.Registry.registerEventListener(heard, "object:state-changed:focused")
+
+    rows = next((n for _, n in walk(palette) if n.getRoleName() == "list"), None)
+
+    def act():
+        xdotool("type", "--delay", "30", "arch")
+        # The rows come from the store first.
+        wait_for("the rows", lambda: True if rows is None or sum(
+            1 for d, n in walk(rows) if d == 1 and n.getRoleName() == "list item") >= 2
+            else None)
+        xdotool("key", "Down")
+        GLib.timeout_add(1000, lambda: pyatspi.Registry.stop())
+        return False
+
+    GLib.timeout_add(100, act)
+    pyatspi.Registry.start()
+    if not any(name == HIGHLIGHTED for _, name in focused):
+        problems.append(f"the highlighted row was not announced; heard {focused}")
+    return problems
 
 
-started = time.time()
-signal.alarm(DEADLINE + 10)
-sys.exit(main())
+run(check)

@@ -8,15 +8,11 @@ a person must hear. It prints each difference and exits 1 if there is any;
 with --show it prints the tree instead.
 """
 
-import os
-import signal
-import subprocess
 import sys
-import time
 
 import pyatspi
 
-DEADLINE = 60  # seconds for the whole check, whatever happens
+from atspi_host import focus_menu, run, wait_for, walk, window, xdotool
 
 # (depth below the window, role, name), in the order a reader walks them.
 MENU = [
@@ -62,14 +58,6 @@ EXPANDED_ROWS = [
 ]
 
 
-def walk(node, depth=0):
-    yield depth, node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            yield from walk(child, depth + 1)
-
-
 def state_of(node):
     states = node.getState()
     if states.contains(pyatspi.STATE_EXPANDED):
@@ -77,33 +65,6 @@ def state_of(node):
     if states.contains(pyatspi.STATE_EXPANDABLE):
         return "collapsed"
     return "leaf"
-
-
-def wait_for(what, find):
-    while time.time() < started + DEADLINE:
-        found = find()
-        if found is not None:
-            return found
-        time.sleep(0.1)
-    raise SystemExit(f"gave up waiting for {what}")
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "tezra-host":
-            return app
-    return None
-
-
-def window(role, name):
-    app = application()
-    if app is None:
-        return None
-    for i in range(app.childCount):
-        w = app.getChildAtIndex(i)
-        if w is not None and w.getRoleName() == role and w.name == name:
-            return w
-    return None
 
 
 def expected_in(root, expected):
@@ -132,63 +93,45 @@ def named(root, role, name):
     return None
 
 
-def xdotool(*args):
-    subprocess.run(["/usr/bin/xdotool", *args], check=True, capture_output=True, timeout=20)
+def check():
+    menu = wait_for("the menu window", lambda: window("frame", "Politicas"))
+    if show:
+        for d, n in walk(menu):
+            print("  " * d + f"{n.getRoleName()} '{n.name}' {state_of(n)}")
+    problems = [f"menu lacks {m}" for m in expected_in(menu, MENU)]
+    tree = named(menu, "tree", "Nombre del Procedimiento")
+    if tree is None:
+        problems.append("no tree")
+    else:
+        if rows(tree) != [("Politicas", "collapsed")]:
+            problems.append(f"rows at first: {rows(tree)}")
+        named(menu, "push button", "Expandir Todo").queryAction().doAction(0)
+        got = wait_for("the tree to expand",
+                       lambda: rows(tree) if len(rows(tree)) >= len(EXPANDED_ROWS) else None)
+        if got[: len(EXPANDED_ROWS)] != EXPANDED_ROWS:
+            problems.append(f"rows expanded: {got}")
+
+    # Alt+F12 on the menu and "Sí": the security definition.
+    focus_menu()
+    xdotool("key", "alt+F12")
+    wait_for("the question", lambda: window("dialog", "TEZRA VERSION 1") or window(
+        "alert", "TEZRA VERSION 1"))
+    xdotool("key", "alt+s")
+    definition = wait_for("the security definition",
+                          lambda: window("dialog", "Seguridad de Tezra:TreeApp"))
+    if show:
+        for d, n in walk(definition):
+            print("  " * d + f"{n.getRoleName()} '{n.name}' {state_of(n)}")
+    problems += [f"definition lacks {m}" for m in expected_in(definition, DEFINITION)]
+    setting = named(definition, "combo box", "Sin restricción")
+    if setting is not None:
+        labels = [t.name for r in setting.getRelationSet()
+                  if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                  for t in (r.getTarget(i) for i in range(r.getNTargets()))]
+        if labels != ["Seguridad del control elegido"]:
+            problems.append(f"the setting's list is labelled by {labels}")
+    return problems
 
 
-def main():
-    show = sys.argv[1] == "--show"
-    host = subprocess.Popen(sys.argv[2:] if show else sys.argv[1:])
-    try:
-        menu = wait_for("the menu window", lambda: window("frame", "Politicas"))
-        if show:
-            for d, n in walk(menu):
-                print("  " * d + f"{n.getRoleName()} '{n.name}' {state_of(n)}")
-        problems = [f"menu lacks {m}" for m in expected_in(menu, MENU)]
-        tree = named(menu, "tree", "Nombre del Procedimiento")
-        if tree is None:
-            problems.append("no tree")
-        else:
-            if rows(tree) != [("Politicas", "collapsed")]:
-                problems.append(f"rows at first: {rows(tree)}")
-            named(menu, "push button", "Expandir Todo").queryAction().doAction(0)
-            got = wait_for("the tree to expand",
-                           lambda: rows(tree) if len(rows(tree)) >= len(EXPANDED_ROWS) else None)
-            if got[: len(EXPANDED_ROWS)] != EXPANDED_ROWS:
-                problems.append(f"rows expanded: {got}")
-
-        # Alt+F12 on the menu and "Sí": the security definition.
-        menu_id = subprocess.run(["/usr/bin/xdotool", "search", "--onlyvisible", "--name",
-                                  "^Politicas$"], capture_output=True, text=True).stdout.split()[0]
-        xdotool("windowfocus", "--sync", menu_id)
-        xdotool("key", "alt+F12")
-        wait_for("the question", lambda: window("dialog", "TEZRA VERSION 1") or window(
-            "alert", "TEZRA VERSION 1"))
-        xdotool("key", "alt+s")
-        definition = wait_for("the security definition",
-                              lambda: window("dialog", "Seguridad de Tezra:TreeApp"))
-        if show:
-            for d, n in walk(definition):
-                print("  " * d + f"{n.getRoleName()} '{n.name}' {state_of(n)}")
-        problems += [f"definition lacks {m}" for m in expected_in(definition, DEFINITION)]
-        setting = named(definition, "combo box", "Sin restricción")
-        if setting is not None:
-            labels = [t.name for r in setting.getRelationSet()
-                      if r.getRelationType() == pyatspi.RELATION_LABELLED_BY
-                      for t in (r.getTarget(i) for i in range(r.getNTargets()))]
-            if labels != ["Seguridad del control elegido"]:
-                problems.append(f"the setting's list is labelled by {labels}")
-        for p in problems:
-            print(p)
-        return 1 if problems else 0
-    finally:
-        host.terminate()
-        try:
-            host.wait(10)
-        except subprocess.TimeoutExpired:
-            host.kill()
-
-
-started = time.time()
-signal.alarm(DEADLINE + 10)
-sys.exit(main())
+show = sys.argv[1] == "--show"
+run(check, skip=1 if show else 0)
