@@ -18,10 +18,15 @@ SuiteLibrary::~SuiteLibrary() {
 }
 
 template <class F>
-bool SuiteLibrary::resolve(F*& entry, const char* name) {
+void SuiteLibrary::resolveIfThere(F*& entry, const char* name) {
     // A handle's lookup covers the libraries it depends on, which is how the
     // host reaches KVOR and KOBLIB without linking them.
     entry = reinterpret_cast<F*>(dlsym(handle_, name));
+}
+
+template <class F>
+bool SuiteLibrary::resolve(F*& entry, const char* name) {
+    resolveIfThere(entry, name);
     if (!entry) error_ = path_ + " has no entry point " + name;
     return entry != nullptr;
 }
@@ -48,19 +53,17 @@ bool SuiteLibrary::open(const std::string& path) {
     }
     // Optional: an older KOBLIB has no such call, and then the group comes
     // from the settings alone.
-    userGroup_ = reinterpret_cast<decltype(userGroup_)>(dlsym(handle_, "KOBLIB_UserGroup"));
+    resolveIfThere(userGroup_, "KOBLIB_UserGroup");
     menuLibrary = this;
-    serverUser_ = reinterpret_cast<decltype(serverUser_)>(dlsym(handle_, "KOBLIB_ServerUser"));
+    resolveIfThere(serverUser_, "KOBLIB_ServerUser");
     // Optional: a module may offer its rows to the palette, or not.
-    menuRows_ = reinterpret_cast<decltype(menuRows_)>(dlsym(handle_, "TEZRA_MENUROWS"));
-    startRow_ = reinterpret_cast<decltype(startRow_)>(dlsym(handle_, "TEZRA_STARTROW"));
+    resolveIfThere(menuRows_, "TEZRA_MENUROWS");
+    resolveIfThere(startRow_, "TEZRA_STARTROW");
     // Optional: an older KOBLIB keeps no favourites.
-    favourites_ = reinterpret_cast<decltype(favourites_)>(dlsym(handle_, "KOBLIB_Favourites"));
-    setFavourite_ =
-        reinterpret_cast<decltype(setFavourite_)>(dlsym(handle_, "KOBLIB_SetFavourite"));
-    recentStarts_ =
-        reinterpret_cast<decltype(recentStarts_)>(dlsym(handle_, "KOBLIB_RecentStarts"));
-    recordStart_ = reinterpret_cast<decltype(recordStart_)>(dlsym(handle_, "KOBLIB_RecordStart"));
+    resolveIfThere(favourites_, "KOBLIB_Favourites");
+    resolveIfThere(setFavourite_, "KOBLIB_SetFavourite");
+    resolveIfThere(recentStarts_, "KOBLIB_RecentStarts");
+    resolveIfThere(recordStart_, "KOBLIB_RecordStart");
     return true;
 }
 

@@ -94,6 +94,9 @@ class SuiteLibrary {
     bool close();
 
   private:
+    // Null when the library lacks it; resolve() then also says so in error().
+    template <class F>
+    void resolveIfThere(F*& entry, const char* name);
     template <class F>
     bool resolve(F*& entry, const char* name);
 
